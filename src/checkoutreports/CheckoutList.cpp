@@ -72,6 +72,8 @@ int stageRows(const QList<QVariantList> &rows, ProgressReport *progress)
 {
     Staging staging(u"RptAllSum"_s);
     staging.captions({{u"M0"_s, u"人数"_s}, {u"M1"_s, u"应收金额"_s}, {u"M2"_s, u"实收金额"_s}});
+    // the checkout's card goes where an item's code stands
+    staging.codes({{u"PriceID"_s, u"CardNo"_s}});
     if (progress)
         progress->begin(int(rows.size()));
     Transaction tx;

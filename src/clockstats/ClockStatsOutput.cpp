@@ -171,6 +171,11 @@ void PrintMergedStatistics(QWidget *window, const ClockStatsState &state, QProgr
     } catch (const DbError &e) {
         failed(e.text());
         return;
+    } catch (const NothingPrinted &e) {
+        if (bar)
+            bar->hide();
+        Messages::info(window, e.text(), caption);
+        return;
     } catch (const ReportError &e) {
         failed(e.text());
         return;

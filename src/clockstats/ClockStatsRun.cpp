@@ -9,6 +9,7 @@
 #include "core/data/DbError.h"
 #include "core/data/FormulaFigures.h"
 #include "core/data/Globals.h"
+#include "core/data/MoneyRange.h"
 #include "core/data/Settings.h"
 #include "core/data/Staging.h"
 #include "core/data/TextUtil.h"
@@ -18,6 +19,7 @@
 #include <map>
 #include <QRegularExpression>
 #include <algorithm>
+#include <array>
 #include <numeric>
 #include <string>
 #include <string_view>
@@ -84,7 +86,11 @@ struct SourceRow {
     bool groupGuest;
     Money clocks, due, received;
     double hourNum;
+    int past = -1;   // the line's figures past what money holds (Run::pastFigures), where it has any
 };
+
+// a line's clocks, due and received amounts, each where it is past what money holds
+using PastFigures = std::array<std::optional<double>, 3>;
 
 // The texts of a column, each once (by its UTF-8 bytes), and their places in the collation's order.
 struct Interned {
@@ -306,11 +312,14 @@ void computeFormula(int n, const QString &caption, const QString &formula, const
     }
 }
 
-void failRun(const ClockStatsParams &p, int current, const QString &text, bool dataFault)
+void failRun(const ClockStatsParams &p, int current, const QString &caption, const QString &text, bool dataFault)
 {
-    // a figure past what money holds is the data's fault, named by its row, not the template's
+    // a figure past what money holds is the data's fault, named by its row, not the template's, under
+    // the caption the window shows its column by
     const QString msg = current < 0 ? u"统计报表时出错，原因：\r\n"_s + text
-                        : dataFault  ? u"统计项目 M%1 时出错，原因：\r\n"_s.arg(current) + text
+                        : dataFault  ? (caption.isEmpty() ? u"统计项目 M%1 时出错，原因：\r\n"_s.arg(current)
+                                                          : u"统计项目“%1”时出错，原因：\r\n"_s.arg(caption))
+                                + text
                                      : u"统计项目 M%1 时出错，可能是模板定义有误。原因：\r\n"_s.arg(current) + text;
     Messages::show(p.parent, msg, p.title, Messages::Critical);
     try {
@@ -324,6 +333,23 @@ void failRun(const ClockStatsParams &p, int current, const QString &text, bool d
 bool isDataFault(const std::exception &e)
 {
     return dynamic_cast<const MoneyOverflow *>(&e) || dynamic_cast<const StatFigureError *>(&e);
+}
+
+// the caption the window shows the column by
+QString captionOf(const ClockStatsState &state, int n)
+{
+    return n >= 0 && n < ClockStatsState::kColumns ? state.captions[size_t(n)] : QString();
+}
+
+// A figure past what money holds that the run met: named by the caption of the column it was to be
+// written into ("M8"), else of the column being computed; answers that caption
+QString namePast(MoneyOverflow &e, const ClockStatsState &state, int current)
+{
+    static const QRegularExpression written(u"^M(\\d+)$"_s, QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch m = written.match(e.field());
+    const QString caption = captionOf(state, m.hasMatch() ? m.captured(1).toInt() : current);
+    e.named(QString(), caption);
+    return caption;
 }
 
 QString errorText(const std::exception &e)
@@ -366,6 +392,8 @@ private:
     bool handGroup = true;
     int threshold = 0;
     std::vector<SourceRow> rows;
+    std::vector<PastFigures> pastFigures;
+    QString readSql;   // the statement the lines were read with
     Interned emps, hands, prices;
     QStringList empOrder;
     QHash<QString, std::array<qint64, ClockStatsState::kColumns>> figures;
@@ -379,6 +407,7 @@ private:
     bool filtersByEmployee() const;
     void readRows();
     void count(const ItemColumn &c);
+    void refusePast(const SourceRow &row, const ItemColumn &c, bool listed) const;
     void countGrouped(const ItemColumn &c);
     void addFigure(const QString &code, int n, Money total);
     void write();
@@ -497,6 +526,19 @@ void Run::readRows()
     const auto whole = [](const RowView &r, int c) {
         return r.kind(c) == SqlValue::Integer ? r.integer(c) : r.kind(c) == SqlValue::Null ? 0 : r.value(c).toLongLong();
     };
+    // a figure past what money holds refuses the run only where a column counts it (a count of clocks
+    // never reads the line's amounts): kept aside until then
+    pastFigures.clear();
+    readSql = sql;
+    PastFigures past;
+    const auto figure = [&](const RowView &r, int c, size_t which) {
+        try {
+            return r.money(c);
+        } catch (const MoneyOverflow &) {
+            past[which] = r.number(c);
+            return Money();
+        }
+    };
     db.readRows(sql, params, [&](const RowView &r) {
         if (cPrice < 0) {
             cPrice = r.column(u"PriceID"), cNum = r.column(u"WNum"), cDue = r.column(u"ShouldMoney");
@@ -521,9 +563,16 @@ void Run::readRows()
             starts.append(text.data(), size_t(text.size()));
         }
         keys.push_back(k);
+        past = {};
+        const Money clocks = figure(r, cNum, 0), due = figure(r, cDue, 1), received = figure(r, cRecv, 2);
+        int pastAt = -1;
+        if (past[0] || past[1] || past[2]) {
+            pastAt = int(pastFigures.size());
+            pastFigures.push_back(past);
+        }
         read.push_back({emps.of(r.utf8(cEmp)), hands.of(r.utf8(cHand)), prices.of(r.utf8(cPrice)), whole(r, cSource),
-                        whole(r, cSele), k.workSeleNull, r.integer(cWalk) != 0, r.integer(cGroup) != 0, r.money(cNum),
-                        r.money(cDue), r.money(cRecv), 0});
+                        whole(r, cSele), k.workSeleNull, r.integer(cWalk) != 0, r.integer(cGroup) != 0, clocks, due,
+                        received, 0, pastAt});
     });
 
     // each item code's hours (an item no longer in the catalogue has none: its lines count as of no
@@ -677,13 +726,34 @@ void Run::count(const ItemColumn &c)
             group.reset();
         }
         last = &row;
-        if (listed[size_t(row.price)])
+        if (listed[size_t(row.price)]) {
+            if (row.past >= 0)
+                refusePast(row, c, true);
             group.listed(row.clocks, c.valueKind == 1 ? row.due : row.received);
-        else if (row.hourNum >= threshold)
+        } else if (row.hourNum >= threshold) {
+            if (row.past >= 0)
+                refusePast(row, c, false);
             group.other(row.clocks);
+        }
     }
     endGroup();
     endTechnician();
+}
+
+// A line the column counts holding a figure past what money holds that the column takes (its clocks; the
+// amount a column of amounts counts where the line is of its items): refused under the column's caption,
+// the lines holding such figures listed
+void Run::refusePast(const SourceRow &row, const ItemColumn &c, bool listed) const
+{
+    const PastFigures &f = pastFigures[size_t(row.past)];
+    std::optional<double> figure = f[0];
+    if (!figure && listed && c.valueKind > 0)
+        figure = f[c.valueKind == 1 ? 1 : 2];
+    if (!figure)
+        return;
+    MoneyOverflow past(MoneyRange::figureText(*figure), readSql);
+    past.named(QString(), c.name);
+    throw past;
 }
 
 // The figures into the operator's rows: added to a technician's row, or a new row.
@@ -920,8 +990,11 @@ bool Run::exec()
             if (p.progress)
                 p.progress(QString(), int(i + 1), int(formulas.size()));
         }
+    } catch (MoneyOverflow &e) {
+        failRun(p, current, namePast(e, state, current), e.text(), true);
+        return false;
     } catch (const std::exception &e) {
-        failRun(p, current, errorText(e), isDataFault(e));
+        failRun(p, current, captionOf(state, current), errorText(e), isDataFault(e));
         return false;
     }
     if (p.progress)
@@ -946,8 +1019,11 @@ bool RunClockStatsFormulas(const ClockStatsParams &params, const QString &start,
             if (params.progress)
                 params.progress(QString(), int(i + 1), int(formulas.size()));
         }
+    } catch (MoneyOverflow &e) {
+        failRun(params, current, namePast(e, state, current), e.text(), true);
+        return false;
     } catch (const std::exception &e) {
-        failRun(params, current, errorText(e), isDataFault(e));
+        failRun(params, current, captionOf(state, current), errorText(e), isDataFault(e));
         return false;
     }
     return true;

@@ -137,6 +137,8 @@ void frmRptEmpSum::print()
     m_report.setSelectionFormula(BusinessSummary::staging().selectionFormula());
     try {
         m_report.preview(this);
+    } catch (const NothingPrinted &e) {
+        info(e.text());
     } catch (const ReportError &e) {
         errorBox(ReportText::PrintErrorColon, e.text());
     } catch (const DbError &e) {

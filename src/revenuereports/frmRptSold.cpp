@@ -179,6 +179,8 @@ void frmRptSold::print()
     m_report.setFormula(0, u"czyxm="_s + RevenueText::quoted(g().LoginUserName.toString()));
     try {
         m_report.preview(this);
+    } catch (const NothingPrinted &e) {
+        info(e.text());
     } catch (const ReportError &e) {
         errorBox(ReportText::PrintError, e.text());
     } catch (const DbError &e) {

@@ -207,6 +207,8 @@ void frmRptSum_Multi_Time::runChart()
         report.setFormula(0, u"StrTerm="_s + quoted(TimeBandChart::termText(p)));
         report.setFormula(1, u"StrItem="_s + quoted(TimeBandChart::itemText(p, TimeBandChart::stagedTotal())));
         report.preview(this);
+    } catch (const NothingPrinted &e) {
+        info(e.text());
     } catch (const DbError &e) {
         Messages::show(this, ReportText::CannotPrintNow + e.text(), u"提示"_s, Messages::Information);
     } catch (const ReportError &e) {

@@ -292,6 +292,8 @@ void frmRealWork::print()
                                                                  .arg(m_start->time().toString(u"hh:mm"_s))});
     try {
         r.preview(this);
+    } catch (const NothingPrinted &e) {
+        Messages::info(this, e.text());
     } catch (const std::exception &e) {
         Messages::warning(this, ReportText::CannotPrintNowError + QString::fromUtf8(e.what()), u"提示"_s);
     }

@@ -128,6 +128,72 @@ private slots:
         QVERIFY2(printed.isEmpty(), qPrintable(printed.join(u", "_s)));
         w->close();
     }
+
+    void refusalNamesRowsAndColumnsAsTheWindowShows_data()
+    {
+        QTest::addColumn<QString>("window");        // the menu item
+        QTest::addColumn<QString>("poison");        // the one line given a figure past the range (the month's bounds bound)
+        QTest::addColumn<QStringList>("presses");   // the buttons pressed in turn; the last one is refused
+        QTest::addColumn<QString>("told");          // the refusal, a pattern
+        QTest::addColumn<QString>("never");         // what it never says, a pattern
+        // the card a checkout was paid with, named as the window's query names it
+        QTest::newRow("结帐情况明细表's print") << u"结帐情况明细表"_s
+            << u"update Bills set RecvMoney=10000000000000000 where BillID=(select max(BillID) from Bills"
+               " where RecvTime>=? and RecvTime<? and coalesce(CardNo,'')<>'')"_s
+            << QStringList{u"查询"_s, u"打印"_s}
+            << u"^打印时出错，原因：\n卡号 \\d+ 单号 \\d+ 的实收金额 10000000000000000\\.00 超出金额能存放的范围"_s << u"项目"_s;
+        // the template's item and the figure's column by the caption the window's grid shows
+        QTest::newRow("技师钟数统计表's run") << u"技师钟数统计表"_s
+            << u"update Orders set RecvMoney=10000000000000000 where OrderID=(select max(OrderID) from Orders"
+               " where RecvTime>=? and RecvTime<? and coalesce(EmpCode,'')<>'' and coalesce(HandCode,'')<>'')"_s
+            << QStringList{u"统计"_s}
+            << u"^统计项目“实收额”时出错，原因：\r\n实收额 10000000000000000\\.00 超出金额能存放的范围[^\n]*，请修改：\n"
+               "单号 \\d+ 技师 \\S+ 的实收额 10000000000000000\\.00"_s
+            << u"M\\d|金额 "_s;
+    }
+
+    // A refusal names each row by its own kind of code (a card as 卡号, as the window's query names it) and
+    // each figure's column by the caption its window shows; nothing is printed
+    void refusalNamesRowsAndColumnsAsTheWindowShows()
+    {
+        QFETCH(QString, window);
+        QFETCH(QString, poison);
+        QFETCH(QStringList, presses);
+        QFETCH(QString, told);
+        QFETCH(QString, never);
+        auto db = WindowRuns::demoMonth();
+        QVERIFY2(db, "the demo month could not be made");
+        const QDate first = WindowRuns::firstDay(WindowRuns::Month::Small);
+        {
+            const Database::EmbeddedOnly otherProgram;
+            QCOMPARE(DBConn().exec(poison, {first.toString(u"yyyy-MM-dd"_s), first.addMonths(1).toString(u"yyyy-MM-dd"_s)}), 1);
+        }
+        Messages::setScripted(true);
+        DialogCatcher catcher;
+        catcher.expectSubject();
+        QPointer<QWidget> w;
+        for (const WindowRuns::Target &t : WindowRuns::menuTargets())
+            if (t.name == window)
+                w = t.open();
+        QVERIFY2(w, "the window did not open");
+        MenuWindows::settle();
+        WindowRuns::demoPeriod(w);
+        QStringList printed;
+        ReportEngine::setPreviewHook([&](const ReportEngine &r) { printed << r.templateFile().section(u'/', -1); });
+        for (const QString &caption : presses) {
+            Messages::clear();
+            QAbstractButton *b = button(w, caption);
+            QVERIFY2(b, qPrintable(u"no button "_s + caption));
+            press(b);
+            QVERIFY2(w, qPrintable(u"the window closed: "_s + Messages::lastText()));
+        }
+        ReportEngine::setPreviewHook({});
+        const QString said = Messages::lastText();
+        QVERIFY2(QRegularExpression(told).match(said).hasMatch(), qPrintable(said));
+        QVERIFY2(!QRegularExpression(never).match(said).hasMatch(), qPrintable(said));
+        QVERIFY2(printed.isEmpty(), qPrintable(printed.join(u", "_s)));
+        w->close();
+    }
 };
 
 QB_TEST_MAIN(tst_RunRefusals)

@@ -9,7 +9,9 @@
 #include "core/report/ReportEngine.h"
 #include "core/ui/FormWindow.h"
 #include "core/ui/FunctionWindow.h"
+#include "core/ui/GridModelInfo.h"
 #include "core/ui/Messages.h"
+#include "core/ui/OverlayPanel.h"
 #include "support/TestDb.h"
 
 #include <QAbstractButton>
@@ -21,29 +23,55 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QTest>
+#include <QToolBar>
+#include <QToolButton>
+#include <QMenu>
+#include <QPushButton>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
-// Every window over the demo month, each of its runs pressed once more after it finished, with every row
-// a run stages refused as a lock would refuse it on the server, so that the run stops as a whole; then
-// every print of the window (打印, 预览) is pressed: none lays out a print of staged rows (a template
-// reading a staging table) or of the window's grid, each says that the figures were not computed or is
-// off. A run is a press that staged rows and printed nothing (a print that stages its rows is no run).
-// The list windows a press opens are gone over the same way (their queries and counts). A run the
-// census could not stop, or whose window it could not press the prints of afterwards, fails it, with the
-// reason.
+// Every window over the demo month, every print of it (打印, 预览: its buttons and its toolbar's drop-down
+// entries) pressed in each state that leaves it no rows to print: as the window opens, before any run;
+// after each run pressed again over a month that holds nothing; after each run pressed once more with
+// every row it stages refused as a lock would refuse it on the server, so that the run stops as a whole.
+// No print lays out a page of nothing (a template that selects no row, a grid print of a grid without
+// rows); after a stopped run none lays out a print of staged rows (a template reading a staging table)
+// or of the window's grid either; a print that prints nothing says so. A run is a press that staged rows
+// and printed nothing (a print that stages its rows is no run). The list windows and dialogs a press
+// opens are gone over the same way (their queries and counts). A run or a print the census could not
+// reach in one of the states fails it, with the reason.
 //
 // The windows are parted so that ctest runs the parts side by side (CensusParts).
 class tst_StoppedRunCensus : public QObject {
     Q_OBJECT
+
+    enum State { NeverRun, FoundNothing, Stopped };
+    static QString stateText(State s)
+    {
+        switch (s) {
+        case NeverRun: return u"before any run"_s;
+        case FoundNothing: return u"after a run over a month that holds nothing"_s;
+        case Stopped: return u"after the run stopped"_s;
+        }
+        return QString();
+    }
+    // a print being pressed
+    struct Printing {
+        QString name;   // "<window> / <print>"
+        State state;
+        bool laidOut = false;    // a print was laid out
+        bool answered = false;   // a window of the print's showed
+    };
 
     inline static const QString kRefused = u"Lock request time out period exceeded."_s;
     QStringList m_faults;
     QStringList m_staging;                 // the staging tables
     QHash<QString, bool> m_readsStaged;    // template file -> whether it reads a staging table
     QSet<QString> m_stopped;               // the runs that stopped, "<window> / <run>"
-    int m_printPresses = 0;
-    QString m_printing;                    // "<window> / <print>" while a print after a stopped run is pressed
+    QSet<QString> m_foundNothing;          // the runs pressed over the month that holds nothing
+    int m_printPresses[3] = {0, 0, 0};     // the prints pressed in each state
+    std::optional<Printing> m_printing;
     int m_depth = 0;
     QStringList m_before;                  // the staged rows before a press
     QString m_lastPressed;                 // the window's press before
@@ -58,6 +86,45 @@ class tst_StoppedRunCensus : public QObject {
     {
         static const QRegularExpression back(u"^(取消|退出|关闭|返回|Cancel)"_s);
         return back.match(caption).hasMatch();
+    }
+    // the prints whose windows' rules have them do nothing where they have nothing to print, and why
+    static QString keptSilent(const QString &name)
+    {
+        static const QList<std::pair<QString, QString>> kept{
+            {u"设置薪资表 / 打印"_s, u"(a button of no action)"_s},
+            {u"查询团体消费明细及领队提成统计 / 打印明细"_s, u"(does nothing without a current booking, as the window's other buttons)"_s}};
+        for (const auto &[print, why] : kept)
+            if (name == print || name.endsWith(u" > "_s + print))
+                return why;
+        return QString();
+    }
+    // a month before the demo data's first rows (its ledger goes back a year)
+    static QDate emptyMonth() { return WindowRuns::firstDay(WindowRuns::Month::Small).addYears(-2); }
+
+    // the prints an operator presses on the window: its buttons, and the entries of its toolbar's drop-downs
+    static QList<std::pair<QString, QObject *>> prints(QWidget *w)
+    {
+        QList<std::pair<QString, QObject *>> out;
+        if (!w)
+            return out;
+        for (QAbstractButton *b : MenuWindows::buttons(w, true))
+            if (const QString c = MenuWindows::captionOf(b); isPrint(c) && b->isEnabled())
+                out.append({c, b});
+        if (auto *f = qobject_cast<FunctionWindow *>(w))
+            for (QAction *a : f->toolBar()->actions())
+                if (auto *t = qobject_cast<QToolButton *>(f->toolBar()->widgetForAction(a));
+                    t && t->menu() && a->isVisible() && a->isEnabled() && t->isEnabled())
+                    for (QAction *entry : t->menu()->actions())
+                        if (entry->isVisible() && entry->isEnabled() && isPrint(entry->text()))
+                            out.append({entry->text(), entry});
+        return out;
+    }
+    static QObject *printOf(QWidget *w, const QString &caption)
+    {
+        for (const auto &p : prints(w))
+            if (p.first == caption)
+                return p.second;
+        return nullptr;
     }
 
     // the staging tables refuse every row written into them while the census refuses them (refusing())
@@ -119,34 +186,46 @@ class tst_StoppedRunCensus : public QObject {
         return false;
     }
 
-    // A press of the window that staged rows (a run that finished): pressed again with every staged row
-    // refused, then the window's prints
-    void stopRun(QWidget *window, const QString &caption, const QString &name)
+    static void press(QObject *target)
     {
-        QPointer<QWidget> w(window);
+        QMetaObject::invokeMethod(target, qobject_cast<QAction *>(target) ? "trigger" : "click", Qt::QueuedConnection);
+        MenuWindows::settle();
+    }
+
+    // the window's run button of the caption; a run on a panel that closed with it: the press that opened
+    // the panel first
+    QAbstractButton *runButton(QPointer<QWidget> &w, const QString &caption)
+    {
         const auto button = [&](const QString &c) {
             QAbstractButton *b = nullptr;
-            for (QAbstractButton *x : MenuWindows::buttons(w, true))
+            for (QAbstractButton *x : w ? MenuWindows::buttons(w, true) : QList<QAbstractButton *>())
                 if (MenuWindows::captionOf(x) == c)
                     b = x;
             return b;
         };
         QAbstractButton *b = button(caption);
-        // a run on a panel that closed with it: the press that opened the panel first
-        if (!b && !m_lastPressed.isEmpty())
+        if (!b && w && !m_lastPressed.isEmpty())
             if (QAbstractButton *opens = button(m_lastPressed)) {
-                QMetaObject::invokeMethod(opens, "click", Qt::QueuedConnection);
-                MenuWindows::settle();
+                press(opens);
                 b = w ? button(caption) : nullptr;
             }
+        return b;
+    }
+
+    // A press of the window that staged rows (a run that finished): pressed once more with every staged row
+    // refused, then the window's prints; then pressed again over a month that holds nothing, then the
+    // window's prints; the window back on the month
+    void runStates(QWidget *window, const QString &caption, const QString &name)
+    {
+        QPointer<QWidget> w(window);
+        QAbstractButton *b = runButton(w, caption);
         if (!b) {
             m_faults << u"%1: not reached: the run is off once it has finished"_s.arg(name);
             return;
         }
         const qsizetype said = Messages::shown().size();
         refusing(true);
-        QMetaObject::invokeMethod(b, "click", Qt::QueuedConnection);
-        MenuWindows::settle();
+        press(b);
         refusing(false);
         // the refusal told, in the database's words or the window's own
         const QList<Messages::Shown> all = Messages::shown();
@@ -154,44 +233,73 @@ class tst_StoppedRunCensus : public QObject {
             m_faults << u"%1: not reached: pressed again with its rows refused, it said nothing"_s.arg(name);
             return;
         }
+        if (!w)
+            return;
+        pressPrints(w, name, Stopped);
+
+        b = runButton(w, caption);
+        if (!b) {
+            m_faults << u"%1: not reached: the run is off after it stopped"_s.arg(name);
+            return;
+        }
+        WindowRuns::demoPeriod(w, emptyMonth());
+        press(b);
+        if (!w || !w->isVisible()) {
+            m_faults << u"%1: not reached: the window closed after a run over a month that holds nothing"_s.arg(name);
+            return;
+        }
+        m_foundNothing.insert(name);
+        pressPrints(w, name, FoundNothing);
         if (w)
-            pressPrints(w, name);
+            WindowRuns::demoPeriod(w);
     }
 
-    // presses every print of the window after its run stopped
-    void pressPrints(QWidget *window, const QString &name)
+    // presses every print of the window in the state
+    void pressPrints(QWidget *window, const QString &name, State state)
     {
         QPointer<QWidget> w(window);
-        m_stopped.insert(name);
+        if (state == Stopped)
+            m_stopped.insert(name);
+        // a panel the run left open over the window locks its prints: closed as an operator closes it
+        for (OverlayPanel *panel : w->findChildren<OverlayPanel *>())
+            if (panel->isVisible())
+                for (QPushButton *b : panel->findChildren<QPushButton *>())
+                    if (b->isVisible() && b->isEnabled() && isBack(MenuWindows::captionOf(b).remove(u' '))) {
+                        press(b);
+                        break;
+                    }
         QStringList captions;
-        for (QAbstractButton *b : MenuWindows::buttons(w, true))
-            if (const QString c = MenuWindows::captionOf(b); isPrint(c) && !captions.contains(c))
-                captions << c;
+        for (const auto &p : prints(w))
+            if (!captions.contains(p.first))
+                captions << p.first;
         for (const QString &caption : std::as_const(captions)) {
             if (!w || !w->isVisible()) {
-                m_faults << u"%1: not reached: the window closed after its run stopped, before %2 was pressed"_s.arg(name, caption);
+                m_faults << u"%1: not reached: the window closed %2, before %3 was pressed"_s.arg(name, stateText(state), caption);
                 return;
             }
-            QAbstractButton *b = nullptr;
-            for (QAbstractButton *c : MenuWindows::buttons(w, true))
-                if (MenuWindows::captionOf(c) == caption)
-                    b = c;
-            if (!b)
-                continue;   // off after the stopped run
-            m_printing = name + u" / "_s + caption;
-            ++m_printPresses;
+            QObject *target = printOf(w, caption);
+            if (!target)
+                continue;   // off
+            m_printing = Printing{name + u" / "_s + caption, state};
+            ++m_printPresses[state];
             const qsizetype said = Messages::shown().size();
-            QMetaObject::invokeMethod(b, "click", Qt::QueuedConnection);
-            MenuWindows::settle();
+            press(target);
             const QList<Messages::Shown> all = Messages::shown();
-            qInfo("after the run stopped, %s: %s", qPrintable(m_printing),
-                  qPrintable(all.size() > said ? QString(all.last().text).replace(u'\n', u' ') : u"nothing said"_s));
-            m_printing.clear();
+            const QString told = all.size() > said ? QString(all.last().text).replace(u'\n', u' ') : QString();
+            qInfo("%s, %s: %s", qPrintable(stateText(state)), qPrintable(m_printing->name),
+                  qPrintable(m_printing->laidOut ? u"laid out"_s : told.isEmpty() ? u"nothing said"_s : told));
+            if (!m_printing->laidOut && !m_printing->answered && told.isEmpty()) {
+                if (const QString why = keptSilent(m_printing->name); !why.isEmpty())
+                    qInfo("kept as its window's rule asks: %s %s", qPrintable(m_printing->name), qPrintable(why));
+                else
+                    m_faults << u"%1, %2: printed nothing and said nothing"_s.arg(stateText(state), m_printing->name);
+            }
+            m_printing.reset();
         }
     }
 
-    // a list window or dialog a press opened: its queries and counts pressed, each stopped run followed
-    // by its prints; a dialog of a print pressed after a stopped run answered as an operator who goes on
+    // a list window or dialog a press opened: its prints pressed, then its queries and counts pressed,
+    // each run followed by its states; a dialog of a print pressed answered as an operator who goes on
     void answer(QWidget *dialog, const QString &pressing)
     {
         if (dialog->inherits("QAbstractPrintDialog") || dialog->inherits("QPrintPreviewDialog") || dialog->inherits("PagePreview"))
@@ -203,17 +311,18 @@ class tst_StoppedRunCensus : public QObject {
         QPointer<QWidget> w(dialog);
         const QString where = pressing + u" > "_s + dialog->windowTitle();
         static const QRegularExpression reads(u"查询|统计|计算|汇总|刷新|确定|确认"_s);
-        if (!m_printing.isEmpty()) {
+        if (m_printing) {
+            m_printing->answered = true;
             // a print's own choices: the first button that goes on
             for (QAbstractButton *b : MenuWindows::buttons(dialog, true))
                 if (!isBack(MenuWindows::captionOf(b).remove(u' '))) {
-                    QMetaObject::invokeMethod(b, "click", Qt::QueuedConnection);
-                    MenuWindows::settle();
+                    press(b);
                     break;
                 }
         } else if (qobject_cast<FunctionWindow *>(dialog) || qobject_cast<FormWindow *>(dialog)) {
             WindowRuns::demoPeriod(dialog);
             WindowRuns::pickInTrees(dialog);
+            pressPrints(dialog, where, NeverRun);
             QStringList done;
             for (int n = 0; n < 12 && w && w->isVisible(); ++n) {
                 QAbstractButton *next = nullptr;
@@ -229,26 +338,33 @@ class tst_StoppedRunCensus : public QObject {
                 done << QString(caption).remove(u' ');
                 const QStringList before = staged();
                 m_printedInPress = false;
-                QMetaObject::invokeMethod(next, "click", Qt::QueuedConnection);
-                MenuWindows::settle();
+                press(next);
                 if (w && w->isVisible() && staged() != before && !m_printedInPress)
-                    stopRun(w, caption, where + u" / "_s + caption);
+                    runStates(w, caption, where + u" / "_s + caption);
             }
         }
         --m_depth;
     }
 
-    // a print laid out after a stopped run
-    void laidOut(const QString &what, const QList<PrintPage> &pages)
+    // a print laid out: of `rows` rows, of staged rows or of a grid
+    void laidOut(const QString &what, const QList<PrintPage> &pages, qsizetype rows, bool stagedRows, bool grid)
     {
         m_printedInPress = true;
-        if (m_printing.isEmpty())
+        if (!m_printing)
+            return;
+        m_printing->laidOut = true;
+        QString fault;
+        if (rows == 0)
+            fault = u"a page printed of nothing"_s;
+        else if (m_printing->state == Stopped && (stagedRows || grid))
+            fault = u"printed"_s;
+        if (fault.isEmpty())
             return;
         QStringList first;
         for (const PrintText &t : pages.isEmpty() ? QList<PrintText>() : pages.first().texts)
             if (first.size() < 8 && !t.text.trimmed().isEmpty())
                 first << t.text.trimmed();
-        m_faults << u"%1: %2 printed after the run stopped: %3"_s.arg(m_printing, what, first.join(u" | "_s));
+        m_faults << u"%1, %2: %3 %4: %5"_s.arg(stateText(m_printing->state), m_printing->name, what, fault, first.join(u" | "_s));
     }
 
 private slots:
@@ -258,7 +374,7 @@ private slots:
         TestDb::useSourceReports();
     }
 
-    void everyPrintAfterAStoppedRun()
+    void everyPrintWithNothingToPrint()
     {
         auto db = WindowRuns::demoMonth();
         QVERIFY2(db, "the demo month could not be made");
@@ -277,6 +393,7 @@ private slots:
             m_lastPressed.clear();
             WindowRuns::demoPeriod(w);
             WindowRuns::pickInTrees(w);
+            pressPrints(w, w->windowTitle(), NeverRun);
         };
         hooks.before = [this](QWidget *) {
             m_before = staged();
@@ -288,27 +405,33 @@ private slots:
                     qInfo("%s: %s", qPrintable(pressing), qPrintable(m.text));
             const QString caption = pressing.section(u" / "_s, -1);
             if (w && w->isVisible() && !isPrint(caption) && staged() != m_before && !m_printedInPress)
-                stopRun(w, caption, pressing);
+                runStates(w, caption, pressing);
             m_lastPressed = caption;
         };
         hooks.caught = [this](QWidget *d, const QString &pressing) { answer(d, pressing); };
         hooks.bodyButtons = true;
         hooks.laterEnabled = true;
         ReportEngine::setPreviewHook([this](const ReportEngine &r) {
-            if (readsStaged(r.templateFile()) || m_printing.isEmpty())
-                laidOut(r.templateFile().section(u'/', -1), r.pages());
+            laidOut(r.templateFile().section(u'/', -1), r.pages(), r.rows().recordCount(), readsStaged(r.templateFile()), false);
         });
-        setGridPrintHook([this](const QTableView *, const GridPrint &p) { laidOut(u"the grid print"_s, p.pages); });
+        setGridPrintHook([this](const QTableView *v, const GridPrint &p) {
+            laidOut(u"the grid print"_s, p.pages, gridDataRows(v), false, true);
+        });
         const WindowRuns::ButtonRun run = WindowRuns::pressEveryButton(targets, hooks);
         ReportEngine::setPreviewHook({});
         setGridPrintHook({});
-        qInfo("%d windows, %d presses, %d runs stopped, %d prints pressed after one", int(targets.size()), run.pressed,
-              int(m_stopped.size()), m_printPresses);
+        qInfo("%d windows, %d presses, %d prints pressed before any run, %d runs over a month that holds nothing and "
+              "%d prints pressed after one, %d runs stopped and %d prints pressed after one",
+              int(targets.size()), run.pressed, m_printPresses[NeverRun], int(m_foundNothing.size()),
+              m_printPresses[FoundNothing], int(m_stopped.size()), m_printPresses[Stopped]);
         m_faults << run.failures;
         if (only.isEmpty()) {
             part.reached(u"presses"_s, run.pressed);
+            part.needs(u"prints pressed before any run"_s, m_printPresses[NeverRun], 60);
+            part.needs(u"runs over a month that holds nothing"_s, m_foundNothing, 12);
+            part.needs(u"prints pressed after a run that found nothing"_s, m_printPresses[FoundNothing], 4);
             part.needs(u"runs stopped"_s, m_stopped, 12);
-            part.needs(u"prints pressed after a stopped run"_s, m_printPresses, 6);
+            part.needs(u"prints pressed after a stopped run"_s, m_printPresses[Stopped], 6);
             m_faults << part.done();
         }
         m_faults.removeDuplicates();

@@ -286,6 +286,13 @@ void TstCardAcList::arrearsTotalsAndPreview()
         ++previews;
         QVERIFY(s.header.isEmpty());
     });
+    // the list found nothing: nothing printed, said so; found again, printed
+    click(x, u"print"_s);
+    QCOMPARE(previews, 0);
+    QCOMPARE(Messages::lastText(), ReportText::NothingToPrint);
+    x->cardNoBox()->clear();
+    click(x, u"view"_s);
+    QVERIFY(g->rowCount() > 0);
     click(x, u"print"_s);
     QCOMPARE(previews, 1);
 }

@@ -332,9 +332,17 @@ void TstCardHistory::withoutTemplatePreviewsTheGrid()
     ReportEngine::setReportFolder(empty.path());
     openWindow();
     click(u"print"_s);
+    // nothing queried: an empty grid, whose print prints nothing
+    QCOMPARE(m_gridPreviews, 0);
+    QCOMPARE(Messages::lastText(), ReportText::NothingToPrint);
+    QCOMPARE(w->grid()->rowCount(), 0);
+    click(u"view"_s);
+    const int rows = w->grid()->rowCount();
+    QVERIFY(rows > 0);
+    click(u"print"_s);
     QCOMPARE(m_gridPreviews, 1);
     QVERIFY(m_titles.isEmpty());
-    QCOMPARE(w->grid()->rowCount(), 0);   // nothing queried
+    QCOMPARE(w->grid()->rowCount(), rows);   // the grid as shown, not queried again
     QCOMPARE(TestDb::rows(u"select count(*) from BillSumRecv"_s), QStringList{u"0"_s});
 }
 

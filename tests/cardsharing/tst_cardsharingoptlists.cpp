@@ -203,6 +203,8 @@ void TstCardSharingOptLists::printKeepsThePageFooter()
     });
     auto *list = openList(u"frmRC_RemoteOptList"_s);
     QVERIFY(list);
+    press(list, u"view"_s);   // a list with rows: an empty one prints nothing
+    QVERIFY(list->grid()->rowCount() > 0);
     press(list, u"Print_Table"_s);
     QCOMPARE(footer, u"\\tPage: \\p"_s);
     QCOMPARE(header, u"贵宾卡共享 远程操作记录"_s);

@@ -4,6 +4,7 @@
 #include "checkoutreports/frmRptBill_Cancel.h"
 #include "core/data/Database.h"
 #include "core/report/GridPrintPreview.h"
+#include "core/report/ReportEngine.h"
 #include "core/ui/RecordsetModel.h"
 #include "support/WindowTest.h"
 
@@ -74,6 +75,11 @@ void TstCancelled::cancelledLines()
     QCOMPARE(column(x->grid(), u"项目名称"_s), (QStringList{QString(), u"足浴"_s, u"足浴"_s, u"PX"_s}));
     QCOMPARE(x->grid()->column(u"应收金额"_s).footerText, u"180.00"_s);
     QCOMPARE(x->countPanel()->text(), u"帐单笔数：2"_s);
+    // the print's page footer is the count
+    QString footer;
+    setGridPreviewHook([&footer](const QList<PrintPage> &, const GridPrintSettings &s) { footer = s.footer; });
+    x->toolButton(u"Print_Table"_s)->click();
+    QCOMPARE(footer, u"帐单笔数：2"_s);
     QCOMPARE(x->grid()->textAt(1, u"结帐人"_s), u"U01 (张三)"_s);
     QCOMPARE(x->grid()->textAt(1, u"撤消操作员"_s), u"U01 (张三)"_s);
     QCOMPARE(x->grid()->textAt(1, u"撤消确认人"_s), u"U02 (李四)"_s);
@@ -107,10 +113,12 @@ void TstCancelled::emptyCancellationPeriod()
     for (const QString &f : {u"应收金额"_s, u"实收金额"_s})
         QCOMPARE(x->grid()->column(f).footerText, u"0.00"_s);
     QCOMPARE(x->countPanel()->text(), u"帐单笔数：0"_s);
-    QString footer;
-    setGridPreviewHook([&footer](const QList<PrintPage> &, const GridPrintSettings &s) { footer = s.footer; });
+    // no rows: nothing printed, and said so
+    bool printed = false;
+    setGridPreviewHook([&printed](const QList<PrintPage> &, const GridPrintSettings &) { printed = true; });
     x->toolButton(u"Print_Table"_s)->click();
-    QCOMPARE(footer, u"帐单笔数：0"_s);
+    QVERIFY(!printed);
+    QCOMPARE(Messages::lastText(), ReportText::NothingToPrint);
 }
 
 void TstCancelled::submissionStates()

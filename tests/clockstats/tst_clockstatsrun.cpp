@@ -59,6 +59,8 @@ private Q_SLOTS:
     void figurePastMoney_data();
     void figurePastMoney();
     void figureReadPastMoney();
+    void linePastMoney_data();
+    void linePastMoney();
     void serverUpdateText();
     void formulaTextOrder();
     void onePassEqualsQueryPerColumn();
@@ -545,7 +547,7 @@ void TstClockStatsRun::figurePastMoney()
                   {200000000000000.0});
     QVERIFY(!run(params()));
     // the rows' figures, not the template, are at fault
-    QCOMPARE(Messages::lastText(), u"统计项目 M3 时出错，原因：\r\n“大”的计算结果过大，超出金额能存放的范围"
+    QCOMPARE(Messages::lastText(), u"统计项目“大”时出错，原因：\r\n“大”的计算结果过大，超出金额能存放的范围"
                                    "（技师 %1），本次统计的结果已全部撤消。"_s.arg(named));
     QCOMPARE(figures(), QStringList());
 }
@@ -563,9 +565,42 @@ void TstClockStatsRun::figureReadPastMoney()
     }
     QVERIFY(!run(params()));
     const QString told = Messages::lastText();
-    QVERIFY2(told.startsWith(u"统计项目 M3 时出错，原因：\r\n"_s), qPrintable(told));
-    QVERIFY2(told.contains(u"技师 012 的金额 10000000000000000.00"_s), qPrintable(told));
+    QVERIFY2(told.startsWith(u"统计项目“罚”时出错，原因：\r\n"_s), qPrintable(told));
+    QVERIFY2(told.contains(u"技师 012 的罚 10000000000000000.00"_s), qPrintable(told));
     QVERIFY2(!told.contains(QRegularExpression(u"[A-Za-z]{3,}"_s)), qPrintable(told));
+    QCOMPARE(figures(), QStringList());
+}
+
+// A checkout line another program wrote with an amount past what money holds: a column that counts the
+// amount refuses the run under the caption the window shows it by, naming the line; a count of clocks
+// never reads the amount and counts.
+void TstClockStatsRun::linePastMoney_data()
+{
+    QTest::addColumn<bool>("amounts");   // the template counts the received amount too
+    QTest::newRow("clocks only") << false;
+    QTest::newRow("the received amount") << true;
+}
+
+void TstClockStatsRun::linePastMoney()
+{
+    QFETCH(bool, amounts);
+    column(u"T1"_s, u"00"_s, u"A/足疗/Y/,P01,/Null/Null/0/0"_s);
+    if (amounts)
+        column(u"T1"_s, u"08"_s, u"A/实收额/Y/,P01,/Null/Null/0/2"_s);
+    {
+        const Database::EmbeddedOnly otherProgram;
+        DBConn().exec(u"Insert Into Orders (BillID,EmpCode,HandCode,PriceID,ItemNum,RecvMoney,WorkSele,RecvTime,WorkStartTime)"
+                      " Values (700,'012','A08','P01',5,1e16,1,'2024-05-01 12:00:00','2024-05-01 10:00:00')"_s);
+    }
+    const bool finished = run(params(1));
+    const QString told = Messages::lastText();
+    QCOMPARE(finished, !amounts);
+    if (!amounts) {
+        QCOMPARE(figures(), QStringList{u"012 5"_s});
+        return;
+    }
+    QVERIFY2(told.startsWith(u"统计项目“实收额”时出错，原因：\r\n实收额 10000000000000000.00 超出金额能存放的范围"_s), qPrintable(told));
+    QVERIFY2(told.contains(u"\n技师 012 项目 P01 的实收额 10000000000000000.00"_s), qPrintable(told));
     QCOMPARE(figures(), QStringList());
 }
 

@@ -8,6 +8,7 @@
 #include "core/data/Database.h"
 #include "core/data/Globals.h"
 #include "core/report/GridPrintPreview.h"
+#include "core/report/ReportEngine.h"
 #include "core/ui/Messages.h"
 #include "support/GridDriver.h"
 #include "support/WindowTest.h"
@@ -205,16 +206,21 @@ void TstClockWindows::filterAndPrint()
     clickNode(w->tree(), 2);   // S2
     QCOMPARE(w->grid()->rowCount(), 1);
     QCOMPARE(w->grid()->textAt(0, u"数量"_s), u"3"_s);
+    QString header;
+    setGridPreviewHook([&](const QList<PrintPage> &, const GridPrintSettings &s) { header = s.header; });
+    w->toolButton(u"print"_s)->click();
+    QCOMPARE(header, u"S2 技师上钟总数表"_s);
+
     e->selectAll();
     QTest::keyClicks(e, u"0'2"_s);
     w->filterButton()->click();
     QCOMPARE(w->grid()->rowCount(), 0);
     QCOMPARE(w->grid()->column(u"数量"_s).footerText, u"0"_s);
-
-    QString header;
-    setGridPreviewHook([&](const QList<PrintPage> &, const GridPrintSettings &s) { header = s.header; });
+    // a list filtered to nothing prints nothing
+    header.clear();
     w->toolButton(u"print"_s)->click();
-    QCOMPARE(header, u"S2 技师上钟总数表"_s);
+    QVERIFY(header.isEmpty());
+    QCOMPARE(Messages::lastText(), ReportText::NothingToPrint);
 }
 
 void TstClockWindows::totalsEditAndClear()

@@ -356,6 +356,15 @@ void TstSummary::printTableAndOpening()
     QString header;
     setGridPreviewHook([&](const QList<PrintPage> &, const GridPrintSettings &s) { header = s.header; });
     open();
+    // nothing summed yet: an empty table prints nothing
+    w->toolButton(u"PrintTable"_s)->click();
+    QVERIFY(header.isEmpty());
+    QCOMPARE(Messages::lastText(), ReportText::NothingToPrint);
+    clickNode(1);
+    runSum();
+    clickNode(0);
+    runSum();
+    QVERIFY(w->grid()->rowCount() > 0);
     w->toolButton(u"PrintTable"_s)->click();
     QCOMPARE(header, u"五月 技师提成汇总表"_s);
     // the sheet window's key opens it by name

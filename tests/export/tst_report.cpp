@@ -457,6 +457,7 @@ void TstReport::templateNamesIgnoreCase()
              ReportEngine::resolveTemplate(spelled));
     QVERIFY(!ReportEngine::templateExists(root + u"/report/NoSuch.rpt"_s));
 
+    stage({{"足疗部", "足疗", "P2", "足浴", 2, 176, 150}});
     ReportEngine r;
     r.setTemplate(spelled);
     r.setSelectionFormula(Staging(u"RptAllSum"_s).selectionFormula());
@@ -1426,13 +1427,15 @@ void TstReport::printsAfterTheWindowsRun_data()
     QTest::newRow("a run that stopped, no rows") << 2 << 0 << stopped << period;
     QTest::newRow("a run that finished after one that stopped") << 3 << 2 << QString() << period;
     QTest::newRow("no rows to take the period from") << 1 << 0 << ReportText::NothingToPrint << period;
-    QTest::newRow("no rows, the header naming none") << 1 << 0 << QString() << u"结帐情况表"_s;
+    // a run that found nothing, or none yet: no page of headings and zeros
+    QTest::newRow("no rows, the header naming none") << 1 << 0 << ReportText::NothingToPrint << u"结帐情况表"_s;
+    QTest::newRow("no run, no rows") << 0 << 0 << ReportText::NothingToPrint << u"结帐情况表"_s;
 }
 
 // After a window's run stopped (refused, failed), a print of staged rows and a print of the window's grid
 // say that the figures were not computed and print nothing, until a run finishes; a print that reads no
-// staged rows prints still. A print whose header takes its period from rows that are none prints
-// nothing either: no blank period over a page of zeros.
+// staged rows prints still. A print of rows that are none (a template's or a grid's) prints nothing
+// either and says so: no page of headings and zeros, no blank period.
 void TstReport::printsAfterTheWindowsRun()
 {
     QFETCH(int, run);
@@ -1484,8 +1487,10 @@ void TstReport::printsAfterTheWindowsRun()
         QCOMPARE(m_previewed.size(), 1);
         QVERIFY2(Messages::shown().isEmpty(), qPrintable(Messages::lastText()));
     } else {
+        // told as it stands, not as a failure of the print
         QVERIFY(m_previewed.isEmpty());
-        QVERIFY2(Messages::lastText().contains(said), qPrintable(Messages::lastText()));
+        QCOMPARE(Messages::lastText(), said);
+        QCOMPARE(Messages::shown().last().icon, Messages::Information);
     }
     // a print of no staged rows is the window's whatever its run
     print(u"Plain.rpt"_s);
@@ -1496,9 +1501,11 @@ void TstReport::printsAfterTheWindowsRun()
     Messages::clear();
     GridPrintPreview(&w, grid->view(), GridPrintSettings());
     setGridPreviewHook({});
-    QCOMPARE(gridPrinted, run != 2);
+    QCOMPARE(gridPrinted, run != 2 && staged > 0);
     if (run == 2)
         QCOMPARE(Messages::lastText(), WindowRun::stoppedText());
+    else if (staged == 0)
+        QCOMPARE(Messages::lastText(), ReportText::NothingToPrint);
 }
 
 void TstReport::countsPrintAsCounts()

@@ -99,9 +99,9 @@ QString captionIn(const QHash<QString, QString> &captions, const QString &column
 }
 
 // A staged figure past what money holds: named by the codes of the row that holds it (the first such
-// row of `rows`) and by the caption of the column
+// row of `rows`), each column as the code it holds (`codes`), and by the caption of the column
 void nameRow(MoneyOverflow &e, const QString &table, const std::function<QString(const QString &)> &caption,
-             const QStringList &columns, const QList<QVariantList> &rows)
+             const QHash<QString, QString> &codes, const QStringList &columns, const QList<QVariantList> &rows)
 {
     if (!e.row().isEmpty() || e.field().isEmpty())
         return;
@@ -110,9 +110,12 @@ void nameRow(MoneyOverflow &e, const QString &table, const std::function<QString
         - columns.cbegin();
     if (c >= columns.size())
         return;
+    QStringList held;
+    for (const QString &column : columns)
+        held << codes.value(column.toLower(), column);
     for (const QVariantList &row : rows)
         if (!MoneyRange::fits(row.value(c).toDouble())) {
-            e.named(MoneyRange::rowName(columns, [&](int i) { return row.value(i); }, table), caption(columns.at(c)));
+            e.named(MoneyRange::rowName(held, [&](int i) { return row.value(i); }, table), caption(columns.at(c)));
             return;
         }
 }
@@ -128,6 +131,13 @@ Staging &Staging::captions(const QHash<QString, QString> &captions)
 QString Staging::caption(const QString &column) const
 {
     return captionIn(m_captions, column);
+}
+
+Staging &Staging::codes(const QHash<QString, QString> &held)
+{
+    for (auto it = held.cbegin(); it != held.cend(); ++it)
+        m_codes.insert(it.key().toLower(), it.value());
+    return *this;
 }
 
 Money Staging::figure(const QString &column, const QVariant &value) const
@@ -153,13 +163,13 @@ void Staging::insert(const QVariantMap &values)
     try {
         DBConn().exec(u"INSERT INTO %1 (%2) VALUES (%3)"_s.arg(m_table, cols.join(u','), marks.join(u',')), params);
     } catch (MoneyOverflow &e) {
-        nameRow(e, m_table, [this](const QString &c) { return caption(c); }, values.keys(), {values.values()});
+        nameRow(e, m_table, [this](const QString &c) { return caption(c); }, m_codes, values.keys(), {values.values()});
         throw;
     }
 }
 
 Staging::Inserter::Inserter(const Staging &staging, const QStringList &columns)
-    : m_table(staging.m_table), m_captions(staging.m_captions), m_columns(columns)
+    : m_table(staging.m_table), m_captions(staging.m_captions), m_codes(staging.m_codes), m_columns(columns)
 {
     QStringList cols, marks;
     for (const QString &c : columns) {
@@ -179,7 +189,7 @@ void Staging::Inserter::insert(const QVariantList &values)
     try {
         m_st->run(values + m_extra);
     } catch (MoneyOverflow &e) {
-        nameRow(e, m_table, [this](const QString &c) { return captionIn(m_captions, c); }, m_columns, {values});
+        nameRow(e, m_table, [this](const QString &c) { return captionIn(m_captions, c); }, m_codes, m_columns, {values});
         throw;
     }
 }
@@ -210,7 +220,7 @@ int Staging::insertRows(const QStringList &columns, const QList<QVariantList> &r
         try {
             DBConn().exec(head + tuples.join(u','), params);
         } catch (MoneyOverflow &e) {
-            nameRow(e, m_table, [this](const QString &c) { return caption(c); }, columns, rows.mid(from, n));
+            nameRow(e, m_table, [this](const QString &c) { return caption(c); }, m_codes, columns, rows.mid(from, n));
             throw;
         }
         done += n;

@@ -32,6 +32,10 @@ public:
     // a column given none takes the caption the window that runs gives it (MoneyRange::caption)
     Staging &captions(const QHash<QString, QString> &captions);
     QString caption(const QString &column) const;
+    // the codes staged columns hold where they are of another kind than the column's name says
+    // ({"PriceID", "CardNo"}: a card's number staged where an item's code stands): a refused row is
+    // named by them as its window names it ("卡号 100006", never "项目 100006")
+    Staging &codes(const QHash<QString, QString> &held);
     // a figure the run works out for `column` (a sum it read): one past what money holds is refused
     // naming the column by its caption, the rows behind it listed to be mended (throws MoneyOverflow)
     Money figure(const QString &column, const QVariant &value) const;
@@ -57,6 +61,7 @@ public:
         QVariantList m_extra;
         QString m_table;
         QHash<QString, QString> m_captions;
+        QHash<QString, QString> m_codes;
         QStringList m_columns;
     };
     // Many rows of the same columns in a few multi-row statements (run inside a Transaction): the
@@ -93,4 +98,5 @@ private:
     QString m_table;
     Keys m_keys;
     QHash<QString, QString> m_captions;   // by the column's name in lower case
+    QHash<QString, QString> m_codes;      // the code a column holds, by the column's name in lower case
 };

@@ -1,6 +1,7 @@
 #include "core/report/GridPrintPreview.h"
 #include "core/report/PagePreview.h"
 #include "core/report/PrintColumns.h"
+#include "core/report/ReportEngine.h"
 
 #include "core/data/Recordset.h"
 #include "core/ui/DataGrid.h"
@@ -530,6 +531,11 @@ void GridPrintPreview(QWidget *parent, const QTableView *grid, const GridPrintSe
     // the window's run stopped: its grids show no figures computed
     if (WindowRun::stopped(grid)) {
         Messages::info(parent, WindowRun::stoppedText());
+        return;
+    }
+    // a grid without rows: a page of headings holds nothing to print
+    if (gridDataRows(grid) == 0) {
+        Messages::info(parent, ReportText::NothingToPrint);
         return;
     }
     const GridPrint print = gridPrint(grid, settings);

@@ -1783,30 +1783,20 @@ ReportEngine::LayoutTask ReportEngine::layOut()
 
 void ReportEngine::preview(QWidget *parent)
 {
-    // what the template reads: staged rows, and the rows its header or footer lines take their texts
-    // from (a period, an operator)
-    bool staged = false, namesRows = false;
-    if (const QString path = resolveTemplate(m_template); !path.isEmpty()) {
-        const Template t = Template::read(path);
-        staged = std::any_of(t.tables.cbegin(), t.tables.cend(), &Staging::isStagingTable);
-        static const QRegularExpression field(u"\\{([A-Za-z_][A-Za-z0-9_]*)\\.[A-Za-z_][A-Za-z0-9_]*\\}"_s);
-        for (const QString &section : {u"reportHeader"_s, u"pageHeader"_s, u"reportFooter"_s, u"pageFooter"_s})
-            for (const QJsonValue &line : t.json.value(section).toArray())
-                for (auto it = field.globalMatch(line.toObject().value(u"text"_s).toString()); it.hasNext();)
-                    if (t.tables.contains(it.next().captured(1), Qt::CaseInsensitive))
-                        namesRows = true;
-    }
     // a print of staged rows after the window's run stopped: figures not computed, none printed
-    if (staged && WindowRun::stopped(parent))
-        throw ReportError(WindowRun::stoppedText());
+    if (const QString path = resolveTemplate(m_template); !path.isEmpty() && WindowRun::stopped(parent)) {
+        const Template t = Template::read(path);
+        if (std::any_of(t.tables.cbegin(), t.tables.cend(), &Staging::isStagingTable))
+            throw NothingPrinted(WindowRun::stoppedText());
+    }
     // a layout left unfinished ends with the preview, while the progress report it may show lives
     const auto ended = qScopeGuard([this] { m_laying.pages.reset(); });
     if (!m_ownSubject)
         m_subject = printSubject(parent);
     PageSource &pages = runToFirstPage();
-    // no rows to take the header's texts from: a print never shows a period it does not have
-    if (namesRows && m_rows.isEmpty())
-        throw ReportError(ReportText::NothingToPrint);
+    // no rows: a page of headings and zeros, or of a period it does not have, holds nothing to print
+    if (m_rows.isEmpty())
+        throw NothingPrinted(ReportText::NothingToPrint);
     if (previewHook()) {
         pages.layOutAll();
         previewHook()(*this);
@@ -1861,6 +1851,8 @@ bool printReport(QWidget *window, ReportEngine &report, ReportText::Missing miss
     try {
         report.preview(window);
         return true;
+    } catch (const NothingPrinted &e) {
+        Messages::info(window, e.text(), title);
     } catch (const ReportError &e) {
         Messages::error(window, errorText, e.text(), title);
     } catch (const DbError &e) {

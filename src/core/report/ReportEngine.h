@@ -21,6 +21,13 @@ class QPainter;
 class QPrinter;
 class QWidget;
 
+// A print that prints nothing: no rows to print, or the window's run stopped. Told as it stands, as
+// information, not as a failure.
+class NothingPrinted : public ReportError {
+public:
+    using ReportError::ReportError;
+};
+
 // Prints a report template of the folder "report" over the rows its selection formula picks.
 // A window sets what it knows and runs it:
 //
@@ -94,7 +101,8 @@ public:
     const QPageLayout &pageLayout() const { return m_layout; }
 
     // runs and shows the print preview of the first page, the others laid out as it shows them; the
-    // operator prints from it
+    // operator prints from it. A selection of no rows prints nothing (NothingPrinted, NothingToPrint),
+    // nor does a template of staged rows after the window's run stopped (WindowRun::stoppedText)
     void preview(QWidget *parent);
     // runs and writes a PDF file; false as paintPages answers
     bool printToPdf(const QString &path, QString *error = nullptr);
@@ -175,9 +183,9 @@ QString missingTemplate(Missing kind, const QString &path);
 }
 
 // The usual print of a window: the template is checked first (the missing wording, information icon
-// unless the wording is the critical one), then the report runs into the preview; any failure shows
-// errorText, a line break and the description with the critical icon. Titles default to the window's
-// caption. Answers whether the report was shown.
+// unless the wording is the critical one), then the report runs into the preview; a print of nothing
+// says so (information), any failure shows errorText, a line break and the description with the
+// critical icon. Titles default to the window's caption. Answers whether the report was shown.
 bool printReport(QWidget *window, ReportEngine &report,
                  ReportText::Missing missing = ReportText::NotFoundNotDone,
                  const QString &errorText = ReportText::PrintError, const QString &title = QString());

@@ -168,10 +168,12 @@
 //   attemptRun(fixedText, fn) (a run that tells its failure itself holds a WindowRun::Run and calls its
 //   finished()): after a run that stopped (refused, failed, cancelled), a print of staged rows or of the
 //   window's grids says that the figures were not computed and prints nothing, until a run finishes
-//   (core/ui/WindowRun.h). A print of staged rows that are none says there is nothing to print. A sum
+//   (core/ui/WindowRun.h). A print of no rows (a template whose selection finds none, a grid without
+//   rows), before any run or after one that found nothing, says there is nothing to print. A sum
 //   a run reads for a staged column goes through Staging::figure(column, value): past what money holds
 //   it is refused under the caption the window's grid gives the column (or the run declares, captions()),
-//   the lines behind it listed under the same caption.
+//   the lines behind it listed under the same caption; a staged column holding a code of another kind
+//   than its name says is declared (Staging::codes), so that a refused row is named as the window names it.
 // - Staging many rows: Staging::insertRows (multi-row statements), not a row at a time. A run clears the
 //   owner's rows inside the Transaction that stages its own, so that a run failing anywhere leaves them
 //   as they were.

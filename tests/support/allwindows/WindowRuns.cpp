@@ -1590,6 +1590,13 @@ void demoPeriod(QWidget *window, QDate first)
     for (int i = 0; i < pickers.size(); ++i)
         pickers.at(i)->setDateTime(i % 2 == 0 ? QDateTime(first, QTime(0, 0))
                                               : QDateTime(first.addMonths(1).addDays(-1), QTime(23, 59, 59)));
+    // a month box (its entries months, "2025年03月", a month typed into it): the month, chosen
+    static const QRegularExpression monthEntry(u"^\\d{4}年\\d{2}月$"_s);
+    for (QComboBox *c : window->findChildren<QComboBox *>())
+        if (c->isEditable() && c->count() > 1 && monthEntry.match(c->itemText(c->count() - 1)).hasMatch()) {
+            c->setEditText(first.toString(u"yyyy年MM月"_s));
+            emit c->activated(c->currentIndex());
+        }
     demoChoices(window);
 }
 

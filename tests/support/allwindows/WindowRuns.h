@@ -192,7 +192,8 @@ void visitWindows(const QList<Target> &targets, const std::function<void(const T
 QStringList screenRun(const QList<Target> &targets, int *boxes = nullptr);
 
 // the window's period pickers on a month, in pairs from its first day to its last (a window's query
-// and its summary panel each have theirs), so that its queries find the month's rows, and the
+// and its summary panel each have theirs), a month box on the month, so that its queries find the
+// month's rows, and the
 // choices its query needs (demoChoices); the month demoMonth() opened last (the small one at first)
 // unless told
 void demoPeriod(QWidget *window, QDate first = QDate());
