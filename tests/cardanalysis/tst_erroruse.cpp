@@ -316,10 +316,14 @@ void TstErrorUse::unwritableIniReportedOnce()
     DBConn().exec(u"Update Cards Set RemainNum=10 Where CardNo='V020'"_s);
     QVERIFY(QDir().mkdir(PrivateProfile::sysIniPath()));   // a folder in its place cannot be written
     QVERIFY(open());
+    // told as the window reads it, then the save's refusal once, not once a key
+    QCOMPARE(Messages::shown().size(), 1);
+    QCOMPARE(Messages::shown().at(0).text, u"不能读取文件 %1：已有同名的文件夹，各项设置按默认值处理。"_s
+                                               .arg(QDir::toNativeSeparators(PrivateProfile::sysIniPath())));
     QTest::mouseClick(w->toolButton(u"Query"_s), Qt::LeftButton);
     QTest::mouseClick(w->sumButton(), Qt::LeftButton);
-    QCOMPARE(Messages::shown().size(), 1);
-    QVERIFY(Messages::shown().at(0).text.startsWith(u"保存设置到 sys.ini 时出错，原因："_s));
+    QCOMPARE(Messages::shown().size(), 2);
+    QVERIFY(Messages::shown().at(1).text.startsWith(u"保存设置到 sys.ini 时出错，原因："_s));
     QCOMPARE(w->grid()->rowCount(), 1);
     QVERIFY(!w->conditionPanel()->isVisible());
 }
