@@ -36,6 +36,33 @@ class tst_RunRefusals : public QObject {
         QMetaObject::invokeMethod(b, "click", Qt::QueuedConnection);
         MenuWindows::settle();
     }
+    // the demo month with one line poisoned (its bounds bound) and the window of that menu item opened over
+    // it, its period the month's; messages scripted and cleared
+    static QPointer<QWidget> openOverPoisoned(std::unique_ptr<TestDb> &db, DialogCatcher &catcher, const QString &window,
+                                              const QString &poison)
+    {
+        db = WindowRuns::demoMonth();
+        if (!db)
+            return nullptr;
+        const QDate first = WindowRuns::firstDay(WindowRuns::Month::Small);
+        {
+            const Database::EmbeddedOnly otherProgram;
+            if (DBConn().exec(poison, {first.toString(u"yyyy-MM-dd"_s), first.addMonths(1).toString(u"yyyy-MM-dd"_s)}) != 1)
+                return nullptr;
+        }
+        Messages::setScripted(true);
+        catcher.expectSubject();
+        QPointer<QWidget> w;
+        for (const WindowRuns::Target &t : WindowRuns::menuTargets())
+            if (t.name == window)
+                w = t.open();
+        if (!w)
+            return nullptr;
+        MenuWindows::settle();
+        WindowRuns::demoPeriod(w);
+        Messages::clear();
+        return w;
+    }
 
 private slots:
     void initTestCase()
@@ -76,24 +103,10 @@ private slots:
         QFETCH(QString, run);
         QFETCH(QString, caption);
         QFETCH(bool, lines);
-        auto db = WindowRuns::demoMonth();
-        QVERIFY2(db, "the demo month could not be made");
-        const QDate first = WindowRuns::firstDay(WindowRuns::Month::Small);
-        {
-            const Database::EmbeddedOnly otherProgram;
-            QCOMPARE(DBConn().exec(poison, {first.toString(u"yyyy-MM-dd"_s), first.addMonths(1).toString(u"yyyy-MM-dd"_s)}), 1);
-        }
-        Messages::setScripted(true);
+        std::unique_ptr<TestDb> db;
         DialogCatcher catcher;
-        catcher.expectSubject();
-        QPointer<QWidget> w;
-        for (const WindowRuns::Target &t : WindowRuns::menuTargets())
-            if (t.name == window)
-                w = t.open();
-        QVERIFY2(w, "the window did not open");
-        MenuWindows::settle();
-        WindowRuns::demoPeriod(w);
-        Messages::clear();
+        const QPointer<QWidget> w = openOverPoisoned(db, catcher, window, poison);
+        QVERIFY2(w, "the demo month could not be made, poisoned or shown in the window");
         QAbstractButton *b = button(w, run);
         QVERIFY2(b, qPrintable(u"no button "_s + run));
         press(b);
@@ -161,23 +174,10 @@ private slots:
         QFETCH(QStringList, presses);
         QFETCH(QString, told);
         QFETCH(QString, never);
-        auto db = WindowRuns::demoMonth();
-        QVERIFY2(db, "the demo month could not be made");
-        const QDate first = WindowRuns::firstDay(WindowRuns::Month::Small);
-        {
-            const Database::EmbeddedOnly otherProgram;
-            QCOMPARE(DBConn().exec(poison, {first.toString(u"yyyy-MM-dd"_s), first.addMonths(1).toString(u"yyyy-MM-dd"_s)}), 1);
-        }
-        Messages::setScripted(true);
+        std::unique_ptr<TestDb> db;
         DialogCatcher catcher;
-        catcher.expectSubject();
-        QPointer<QWidget> w;
-        for (const WindowRuns::Target &t : WindowRuns::menuTargets())
-            if (t.name == window)
-                w = t.open();
-        QVERIFY2(w, "the window did not open");
-        MenuWindows::settle();
-        WindowRuns::demoPeriod(w);
+        const QPointer<QWidget> w = openOverPoisoned(db, catcher, window, poison);
+        QVERIFY2(w, "the demo month could not be made, poisoned or shown in the window");
         QStringList printed;
         ReportEngine::setPreviewHook([&](const ReportEngine &r) { printed << r.templateFile().section(u'/', -1); });
         for (const QString &caption : presses) {
