@@ -13,6 +13,7 @@
 #include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <csignal>
@@ -21,6 +22,7 @@
 #include <pwd.h>
 #include <sys/stat.h>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/sysmacros.h>
 #include <thread>
 #include <sys/wait.h>
@@ -257,6 +259,12 @@ private Q_SLOTS:
     void readOfWhatIsNoFileIsTold_data();
     void readOfWhatIsNoFileIsTold();
     void lineEndsReadInOnePass();
+    void settingsFileBounded_data();
+    void settingsFileBounded();
+    void saveKeepsEveryOtherByte_data();
+    void saveKeepsEveryOtherByte();
+    void valueTheFileCannotCarry_data();
+    void valueTheFileCannotCarry();
 };
 
 void TstSettingsCensus::twoWritersSideBySide_data()
@@ -1110,7 +1118,7 @@ void TstSettingsCensus::lineEndsReadInOnePass()
 {
     QTemporaryDir dir;
     QByteArray lf = "[Login]\nServer=host1\n[Big]\n";
-    while (lf.size() < 20 * 1024 * 1024)
+    while (lf.size() < SafeFile::MaxSettingsBytes * 7 / 8)   // with CR too, within the bound
         lf += "Key" + QByteArray::number(lf.size()) + "=Value\n";
     lf += "Last=end\n";
     QByteArray crlf = lf;
@@ -1121,12 +1129,177 @@ void TstSettingsCensus::lineEndsReadInOnePass()
         QCOMPARE(PrivateProfile::getString(u"Big"_s, u"Last"_s, QString(), ini), u"end"_s);
     const double lfMs = leastMs([&] { PrivateProfile::getString(u"Big"_s, u"None"_s, QString(), lfIni); });
     const double crlfMs = leastMs([&] { PrivateProfile::getString(u"Big"_s, u"None"_s, QString(), crlfIni); });
-    qInfo("20 MB read: LF %.0f ms, CRLF %.0f ms", lfMs, crlfMs);
+    qInfo("%.1f MB read: LF %.0f ms, CRLF %.0f ms", double(lf.size()) / (1024 * 1024), lfMs, crlfMs);
     QVERIFY2(crlfMs < 3 * lfMs, qPrintable(u"CRLF %1 ms against LF %2 ms"_s.arg(crlfMs).arg(lfMs)));
     QVERIFY(PrivateProfile::writeString(u"Login"_s, u"Server"_s, u"host2"_s, crlfIni));
     const QByteArray after = bytesOf(crlfIni);
     QVERIFY(after.startsWith("[Login]\r\nServer=host2\r\n[Big]\r\n") && after.endsWith("Last=end\r\n"));
     QCOMPARE(after.count('\n'), after.count("\r\n"));
+}
+
+void TstSettingsCensus::settingsFileBounded_data()
+{
+    QTest::addColumn<QString>("what");
+    QTest::newRow("a sparse file of 40 GB") << u"sparse"_s;
+    QTest::newRow("a file of 5 MB") << u"large"_s;
+    QTest::newRow("a link to /proc/self/pagemap") << u"pagemap"_s;
+}
+
+// A settings file larger than any real one (a sparse one of tens of GB, a file of the system's that tells
+// no size) is read no further than the bound by a program held to 1 GB of memory: the read and the save
+// are told in words within 5 s, never a crash, and the file is kept.
+void TstSettingsCensus::settingsFileBounded()
+{
+    QFETCH(QString, what);
+    QTemporaryDir dir;
+    const QString ini = dir.filePath(u"sys.ini"_s);
+    QByteArray bytes = "[Login]\r\nServer=host1\r\n";
+    if (what == u"sparse"_s) {
+        QFile f(ini);
+        QVERIFY(f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size() && f.resize(40LL << 30));
+    } else if (what == u"large"_s) {
+        while (bytes.size() < 5 * 1024 * 1024)
+            bytes += "Key" + QByteArray::number(bytes.size()) + "=Value\r\n";
+        QVERIFY(SafeFile::write(ini, bytes, nullptr));
+    } else {
+        QVERIFY(QFile::link(u"/proc/self/pagemap"_s, ini));
+    }
+    const auto run = [](const QStringList &args, QString *out, QString *err) {
+        QProcess p;
+        p.setChildProcessModifier([] {
+            const rlimit cap{rlim_t(1) << 30, rlim_t(1) << 30};
+            ::setrlimit(RLIMIT_AS, &cap);
+        });
+        QElapsedTimer t;
+        t.start();
+        p.start(QStringLiteral(PROFILEWRITER_EXE), args);
+        const bool ended = p.waitForFinished(60000);
+        if (!ended) {
+            p.kill();
+            p.waitForFinished();
+        }
+        *out = QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+        *err = QString::fromUtf8(p.readAllStandardError()).trimmed();
+        QVERIFY2(ended && p.exitStatus() == QProcess::NormalExit, qPrintable(u"ended by signal %1: "_s.arg(p.exitCode()) + *err));
+        QVERIFY2(t.elapsed() < 5000, qPrintable(u"%1 ms"_s.arg(t.elapsed())));
+        *err += u"\nstatus %1"_s.arg(p.exitCode());
+    };
+    const QString shown = QDir::toNativeSeparators(ini);
+    QString out, err;
+    run({u"--read"_s, ini, u"Login"_s, u"Server"_s}, &out, &err);
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(out, u"(default)"_s);
+    QCOMPARE(err, u"不能读取文件 %1：文件太大（超过 4 MB），不是设置文件，各项设置按默认值处理。\nstatus 0"_s.arg(shown));
+    run({ini, u"Login"_s, u"Key"_s, u"1"_s}, &out, &err);
+    if (QTest::currentTestFailed())
+        return;
+    if (what == u"pagemap"_s) {
+        QVERIFY2(err.startsWith(u"不能写入文件 %1"_s.arg(shown)) && err.endsWith(u"\nstatus 1"_s), qPrintable(err));
+        return;
+    }
+    QCOMPARE(err, u"不能写入文件 %1：文件太大（超过 4 MB），不是设置文件，已原样保留。\nstatus 1"_s.arg(shown));
+    if (what == u"sparse"_s) {
+        QCOMPARE(QFileInfo(ini).size(), 40LL << 30);
+        QFile f(ini);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.read(bytes.size() + 1), bytes + '\0');
+    } else {
+        QCOMPARE(bytesOf(ini), bytes);
+    }
+    QCOMPARE(entries(dir.path()), QStringList{u"sys.ini"_s});
+}
+
+void TstSettingsCensus::saveKeepsEveryOtherByte_data()
+{
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<QString>("section");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QByteArray>("after");
+    QStringEncoder gbk("GBK");
+    const QByteArray chinese = gbk.encode(u"[提成项目列表]\r\n提成项目列表=足浴\r\n"_s);
+    QTest::newRow("bytes GBK cannot decode, in lines not saved")
+        << QByteArray("[Other]\r\nName=caf\xe9\r\nCut=\xe4\xb8\xad\xe6\x96\r\n[Login]\r\nServer=host1\r\n") << u"Login"_s
+        << u"Server"_s << u"host2"_s
+        << QByteArray("[Other]\r\nName=caf\xe9\r\nCut=\xe4\xb8\xad\xe6\x96\r\n[Login]\r\nServer=host2\r\n");
+    QTest::newRow("a Chinese value in a GBK file beside bytes it cannot decode")
+        << chinese + "; caf\xe9\r\n" << u"提成项目列表"_s << u"提成项目列表"_s << u"足浴,按摩"_s
+        << gbk.encode(u"[提成项目列表]\r\n提成项目列表=足浴,按摩\r\n"_s) + "; caf\xe9\r\n";
+    QTest::newRow("a key added to its section, the line ends as they were")
+        << QByteArray("[Login]\nServer=host1\r\n\r\n[Other]\nName=caf\xe9") << u"login"_s << u"Port"_s << u"6000"_s
+        << QByteArray("[Login]\nServer=host1\r\nPort=6000\r\n\r\n[Other]\nName=caf\xe9");
+    QTest::newRow("a section added to a file that ends without a line end")
+        << QByteArray("[Login]\r\nServer=h\xe9") << u"New"_s << u"K"_s << u"v"_s
+        << QByteArray("[Login]\r\nServer=h\xe9\r\n[New]\r\nK=v\r\n");
+    QTest::newRow("the mark of UTF-8, comments and blanks around the key")
+        << QByteArray("\xEF\xBB\xBF; 设置\r\n[Login]\r\n  Server =  host1  \r\n;end") << u"Login"_s << u"server"_s << u"主机"_s
+        << QByteArray("\xEF\xBB\xBF; 设置\r\n[Login]\r\n  Server =  主机\r\n;end");
+    QTest::newRow("the last line without a line end")
+        << QByteArray("[Login]\r\nServer=host1") << u"Login"_s << u"Server"_s << u"host2"_s
+        << QByteArray("[Login]\r\nServer=host2");
+    QTest::newRow("a key after the header that ends the file")
+        << QByteArray("[Other]\nA=1\n[Login]") << u"Login"_s << u"B"_s << u"2"_s
+        << QByteArray("[Other]\nA=1\n[Login]\nB=2");
+}
+
+// A save changes the bytes of the key it writes (and its section's header where it is new) and no other:
+// every other line keeps its bytes, whatever its encoding, its line end or bytes no encoding decodes.
+void TstSettingsCensus::saveKeepsEveryOtherByte()
+{
+    QFETCH(QByteArray, before);
+    QFETCH(QString, section);
+    QFETCH(QString, key);
+    QFETCH(QString, value);
+    QFETCH(QByteArray, after);
+    QTemporaryDir dir;
+    const QString ini = dir.filePath(u"sys.ini"_s);
+    QVERIFY(SafeFile::write(ini, before, nullptr));
+    QString error;
+    QVERIFY2(PrivateProfile::writeString(section, key, value, ini, &error), qPrintable(error));
+    QCOMPARE(bytesOf(ini), after);
+    QCOMPARE(PrivateProfile::getString(section, key, QString(), ini), value);
+}
+
+void TstSettingsCensus::valueTheFileCannotCarry_data()
+{
+    QTest::addColumn<QByteArray>("before");   // a null one: no file
+    QTest::addColumn<QString>("section");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("refused");     // %1: the file; empty: written
+    const QString refused = u"不能写入文件 %1：字符“\U0001F600”不能用这个设置文件的编码（GBK）保存，已原样保留。"_s;
+    QStringEncoder gbk("GBK");
+    const QByteArray gbkFile = gbk.encode(u"[Login]\r\nServer=足浴\r\n"_s);
+    QTest::newRow("an emoji in a GBK file") << gbkFile << u"Login"_s << u"host\U0001F600"_s << refused;
+    QTest::newRow("an emoji in a new section of a GBK file") << gbkFile << u"新\U0001F600"_s << u"1"_s << refused;
+    QTest::newRow("an emoji in a UTF-8 file") << u"[Login]\r\nServer=足浴\r\n"_s.toUtf8() << u"Login"_s
+                                              << u"host\U0001F600"_s << QString();
+    QTest::newRow("an emoji in a new file") << QByteArray() << u"Login"_s << u"host\U0001F600"_s << QString();
+}
+
+// A value the file's encoding cannot carry is refused in words with the file kept; one it carries reads
+// back exactly. GBK carries no emoji, and the stations that read sys.ini read it as GBK: neither another
+// form of the value nor the file turned into UTF-8 would read right there.
+void TstSettingsCensus::valueTheFileCannotCarry()
+{
+    QFETCH(QByteArray, before);
+    QFETCH(QString, section);
+    QFETCH(QString, value);
+    QFETCH(QString, refused);
+    QTemporaryDir dir;
+    const QString ini = dir.filePath(u"sys.ini"_s);
+    if (!before.isNull())
+        QVERIFY(SafeFile::write(ini, before, nullptr));
+    QString error;
+    const bool written = PrivateProfile::writeString(section, u"Server"_s, value, ini, &error);
+    if (!refused.isEmpty()) {
+        QVERIFY2(!written, "told as written");
+        QCOMPARE(error, refused.arg(QDir::toNativeSeparators(ini)));
+        QCOMPARE(bytesOf(ini), before);
+        return;
+    }
+    QVERIFY2(written, qPrintable(error));
+    QCOMPARE(PrivateProfile::getString(section, u"Server"_s, QString(), ini), value);
 }
 
 QB_TEST_MAIN(TstSettingsCensus)

@@ -5,10 +5,14 @@
 #include "login/OwnPwd.h"
 
 #include <QElapsedTimer>
+#include <QProcess>
 #include <QStringDecoder>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <grp.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace Handshake;
 
@@ -30,6 +34,8 @@ private Q_SLOTS:
     void requestInPiecesAndKeepalives();
     void serverConfig();
     void serverRefusesNonGbkReply();
+    void serverRefusesConfigItCannotRead_data();
+    void serverRefusesConfigItCannotRead();
     void serverBoundsConnections();
     void serverSoakKeepsLittle();
     void serverSurvivesFlood();
@@ -273,6 +279,79 @@ void TstHandshake::serverRefusesNonGbkReply()
     QVERIFY(error.startsWith(u"the password holds"_s) && !error.contains(direct.reply.password));
     direct.reply.password = u"pw"_s;
     QVERIFY(direct.check(&error));
+}
+
+void TstHandshake::serverRefusesConfigItCannotRead_data()
+{
+    QTest::addColumn<QString>("what");
+    QTest::addColumn<QString>("refused");   // %1: the config, %2: sys.ini; empty: it listens
+    const QString config = u"connserver: cannot read config file %1: "_s;
+    QTest::newRow("a readable config") << u"good"_s << QString();
+    QTest::newRow("a NUL byte") << u"nul"_s << config + u"不是设置文件（含有非文本的数据）"_s;
+    QTest::newRow("a config its owner may not read") << u"unreadable"_s << config + u"文件不可读"_s;
+    QTest::newRow("a pipe") << u"pipe"_s << config + u"已有同名的设备或管道，不是普通文件"_s;
+    QTest::newRow("a folder") << u"folder"_s << config + u"已有同名的文件夹"_s;
+    QTest::newRow("a sparse file of 40 GB") << u"large"_s << config + u"文件太大（超过 4 MB），不是设置文件"_s;
+    QTest::newRow("a sys.ini it cannot read") << u"sysini"_s
+                                              << u"connserver: cannot read settings file %2: 已有同名的文件夹"_s;
+}
+
+// The connection server never starts on defaults it was not given: a config (or a sys.ini) that is there
+// but cannot be read is refused with the reason on standard error and status 1, and nothing listens.
+void TstHandshake::serverRefusesConfigItCannotRead()
+{
+    QFETCH(QString, what);
+    QFETCH(QString, refused);
+    QTemporaryDir dir;
+    QVERIFY(::chmod(QFile::encodeName(dir.path()).constData(), 0755) == 0);
+    const QString config = dir.filePath(u"connserver.ini"_s), sysIni = dir.filePath(u"sys.ini"_s);
+    const QByteArray text = "[server]\r\naddress=127.0.0.1\r\nport=0\r\n[reply]\r\ndatasource=shop.db\r\n";
+    const QByteArray at = QFile::encodeName(config);
+    QFile f(config);
+    if (what == u"pipe"_s)
+        QVERIFY(::mkfifo(at.constData(), 0666) == 0);
+    else if (what == u"folder"_s)
+        QVERIFY(QDir().mkdir(config));
+    else
+        QVERIFY(f.open(QIODevice::WriteOnly) && f.write(what == u"nul"_s ? text + '\0' : text) > 0);
+    f.close();
+    if (what == u"large"_s)
+        QVERIFY(f.resize(40LL << 30));
+    if (what == u"sysini"_s)
+        QVERIFY(QDir().mkdir(sysIni));
+    // root reads a file whatever its mode: the server then runs as nobody, whose file it is
+    const bool asNobody = what == u"unreadable"_s && ::geteuid() == 0;
+    if (what == u"unreadable"_s)
+        QVERIFY((!asNobody || ::chown(at.constData(), 65534, 65534) == 0) && ::chmod(at.constData(), 0) == 0);
+    QProcess server;
+    if (asNobody)
+        server.setChildProcessModifier([] {
+            if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0)
+                ::_exit(77);
+        });
+    server.start(QStringLiteral(CONNSERVER_EXE), {config, u"--sysini"_s, sysIni});
+    QVERIFY(server.waitForStarted());
+    if (refused.isEmpty()) {
+        QTRY_VERIFY_WITH_TIMEOUT(server.canReadLine(), kWait);
+        QVERIFY(server.readLine().startsWith("connserver listening on 127.0.0.1:"));
+        server.kill();
+        server.waitForFinished();
+        return;
+    }
+    const bool ended = server.waitForFinished(kWait);
+    const QString out = QString::fromUtf8(server.readAllStandardOutput());
+    if (!ended) {
+        server.kill();
+        server.waitForFinished();
+        QFAIL(qPrintable(u"it did not end: "_s + out));
+    }
+    if (asNobody && server.exitCode() == 77)
+        QSKIP("the server cannot run as nobody here");
+    QCOMPARE(out, QString());
+    QCOMPARE(QString::fromUtf8(server.readAllStandardError()).trimmed(),
+             QString(refused).replace(u"%1"_s, config).replace(u"%2"_s, sysIni));
+    QCOMPARE(server.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(server.exitCode(), 1);
 }
 
 void TstHandshake::serverBoundsConnections()

@@ -50,13 +50,17 @@ bool ConnServerConfig::check(QString *error) const
 
 bool ConnServerConfig::load(const QString &file, ConnServerConfig *out, QString *error)
 {
-    if (!QFileInfo(file).isFile()) {
+    // read once, whole: a config that is there but gives no settings (a NUL byte, no permission, a pipe,
+    // a folder, too large) is refused, never served as the defaults
+    const PrivateProfile::Snapshot config(file);
+    if (!config.exists() || !config.reason().isEmpty()) {
         if (error)
-            *error = u"config file not found: "_s + file;
+            *error = config.exists() ? u"cannot read config file %1: %2"_s.arg(file, config.reason())
+                                     : u"config file not found: "_s + file;
         return false;
     }
     auto get = [&](const char *section, const char *key, const QString &def) {
-        return PrivateProfile::getString(QString::fromLatin1(section), QString::fromLatin1(key), def, file);
+        return config.getString(QString::fromLatin1(section), QString::fromLatin1(key), def);
     };
     out->address = get("server", "address", out->address);
     bool ok = false;

@@ -1,7 +1,9 @@
 // connserver: answers the back-office program's connection-server handshake from a config file.
 //   connserver CONFIG [--sysini FILE] [--address ADDR] [--port N]
 // The handshake alphabet is read from sys.ini (section "Login", key "HandshakeAlphabet"), by
-// default the one beside this program. Port 0 picks a free port; the port is printed.
+// default the one beside this program. Port 0 picks a free port; the port is printed. A config, or a
+// sys.ini, that is there but cannot be read stops it with the reason and status 1: it never serves
+// defaults it was not given.
 #include "ConnServer.h"
 
 #include "core/data/PrivateProfile.h"
@@ -47,6 +49,12 @@ int main(int argc, char **argv)
         cfg.address = address;
     if (!port.isEmpty())
         cfg.port = port.toInt();
+    // a sys.ini that is there but cannot be read names no alphabet: the default may not be the stations'
+    if (const PrivateProfile::Snapshot settings(sysIni); !settings.reason().isEmpty()) {
+        std::fprintf(stderr, "connserver: cannot read settings file %s: %s\n", qPrintable(sysIni),
+                     qPrintable(settings.reason()));
+        return 1;
+    }
     cfg.alphabet = Handshake::alphabetSetting(sysIni);
 
     if (!cfg.check(&error)) {

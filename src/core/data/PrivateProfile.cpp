@@ -1,57 +1,70 @@
 #include "core/data/PrivateProfile.h"
 
 #include "core/data/SafeFile.h"
+#include "core/data/TextUtil.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QStringDecoder>
 #include <QStringEncoder>
 #include <QStringList>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
-struct ProfileText {
-    QStringList lines;
-    bool gbk = false;
-    QString eol = u"\r\n"_s;
+// a line of the file: its bytes without the line end, and where the next line begins
+struct Line {
+    qsizetype from = 0;
+    qsizetype end = 0;
+    qsizetype next = 0;
 };
 
-// decoded and split into lines in one pass: a CRLF file costs what an LF one does
-ProfileText profileOf(QByteArray bytes)
+// The file's lines, found in its bytes before anything is decoded (no character of UTF-8 or GBK holds
+// a '\n' byte), so that a save can change one line's bytes and keep every other one as it was
+struct ProfileText {
+    std::vector<Line> spans;
+    QStringList lines;   // each line decoded on its own
+    bool gbk = false;
+    QByteArray eol = "\r\n";
+    bool exists = false;
+    QString reason;      // why a file that is there gave no settings
+};
+
+// split and decoded in one pass: a CRLF file costs what an LF one does
+ProfileText profileOf(const QByteArray &bytes)
 {
     ProfileText p;
-    if (bytes.startsWith("\xEF\xBB\xBF"))
-        bytes.remove(0, 3);
-    QStringDecoder utf8(QStringDecoder::Utf8);
-    QString text = utf8.decode(bytes);
-    if (utf8.hasError()) {
-        QStringDecoder gbk("GBK");
-        text = gbk.decode(bytes);
-        p.gbk = true;
-    }
-    bytes = QByteArray();
     bool crlf = false, lf = false;
-    const QStringView all(text);
-    qsizetype from = 0;
-    while (from < all.size()) {
-        qsizetype end = all.indexOf(u'\n', from);
-        if (end < 0) {
-            p.lines << all.sliced(from).toString();
-            break;
+    qsizetype from = bytes.startsWith("\xEF\xBB\xBF") ? 3 : 0;
+    while (from < bytes.size()) {
+        const qsizetype end = bytes.indexOf('\n', from);
+        Line l{from, end < 0 ? bytes.size() : end, end < 0 ? bytes.size() : end + 1};
+        if (end >= 0) {
+            lf = true;
+            if (l.end > from && bytes.at(l.end - 1) == '\r') {
+                crlf = true;
+                --l.end;
+            }
         }
-        lf = true;
-        qsizetype lineEnd = end;
-        if (lineEnd > from && all.at(lineEnd - 1) == u'\r') {
-            crlf = true;
-            --lineEnd;
-        }
-        p.lines << all.sliced(from, lineEnd - from).toString();
-        from = end + 1;
+        p.spans.push_back(l);
+        from = l.next;
     }
     if (!crlf && lf)
-        p.eol = u"\n"_s;
+        p.eol = "\n";
+    const auto decode = [&](QStringDecoder decoder) {
+        p.lines.clear();
+        p.lines.reserve(qsizetype(p.spans.size()));
+        for (const Line &l : p.spans)
+            p.lines << decoder.decode(QByteArrayView(bytes).sliced(l.from, l.end - l.from));
+        return !decoder.hasError();
+    };
+    using F = QStringConverter::Flag;
+    if (!decode(QStringDecoder(QStringConverter::Utf8, F::Stateless | F::ConvertInitialBom))) {
+        decode(QStringDecoder("GBK", F::Stateless));
+        p.gbk = true;
+    }
     return p;
 }
 
@@ -72,7 +85,10 @@ ProfileText readProfile(const QString &file, QString *why)
         if (why)
             *why = u"不能读取文件 %1：%2，各项设置按默认值处理。"_s.arg(
                 QDir::toNativeSeparators(QFileInfo(file).absoluteFilePath()), reason);
-        return ProfileText();
+        ProfileText p;
+        p.exists = true;
+        p.reason = reason;
+        return p;
     };
     QByteArray bytes;
     bool exists = false;
@@ -81,7 +97,9 @@ ProfileText readProfile(const QString &file, QString *why)
         return none(reason);
     if (const QString notText = notSettings(bytes); !notText.isEmpty())
         return none(notText);
-    return profileOf(bytes);
+    ProfileText p = profileOf(bytes);
+    p.exists = exists;
+    return p;
 }
 
 // the section name of a "[name]" line, or a null text
@@ -127,7 +145,10 @@ Snapshot::Snapshot(const QString &file)
 {
     QString section;
     bool hasSection = false;
-    for (const QString &line : readProfile(file, &m_error).lines) {
+    const ProfileText p = readProfile(file, &m_error);
+    m_exists = p.exists;
+    m_reason = p.reason;
+    for (const QString &line : p.lines) {
         const QString s = sectionOf(line);
         if (!s.isNull()) {
             section = s.toCaseFolded();
@@ -173,14 +194,18 @@ QString getString(const QString &section, const QString &key, const QString &def
 
 namespace {
 
-QByteArray withString(const QByteArray &bytes, const QString &section, const QString &key, const QString &value)
+// The file's bytes with the key written, into *written: the value in the key's line, or the key's line
+// at the end of its section, or the section and the line at the end of the file; every other byte as it
+// was. The new bytes are in the file's encoding; a character it cannot carry is refused (the answer
+// says why; empty: written).
+QString withString(const QByteArray &bytes, const QString &section, const QString &key, const QString &value,
+                   QByteArray *written)
 {
-    ProfileText p = profileOf(bytes);
-    const QString newLine = key + u'=' + value;
+    const ProfileText p = profileOf(bytes);
     int sectionStart = -1;   // line index of the section header
     int lastInSection = -1;  // last non-blank line of the section
-    bool written = false;
-    for (int i = 0; i < p.lines.size() && !written; ++i) {
+    int keyAt = -1;
+    for (int i = 0; i < p.lines.size() && keyAt < 0; ++i) {
         const QString s = sectionOf(p.lines.at(i));
         if (!s.isNull()) {
             if (sectionStart >= 0)
@@ -192,26 +217,41 @@ QByteArray withString(const QByteArray &bytes, const QString &section, const QSt
         if (sectionStart < 0)
             continue;
         QString k, v;
-        if (keyLine(p.lines.at(i), &k, &v) && same(k, key)) {
-            p.lines[i] = k + u'=' + value;
-            written = true;
-        } else if (!p.lines.at(i).trimmed().isEmpty()) {
+        if (keyLine(p.lines.at(i), &k, &v) && same(k, key))
+            keyAt = i;
+        else if (!p.lines.at(i).trimmed().isEmpty())
             lastInSection = i;
-        }
     }
-    if (!written) {
-        if (sectionStart >= 0) {
-            p.lines.insert(lastInSection + 1, newLine);
-        } else {
-            p.lines << u'[' + section + u']' << newLine;
-        }
+    const QString eol = QString::fromLatin1(p.eol);
+    qsizetype at = bytes.size(), cut = 0;   // where the new bytes go, and the old bytes they take the place of
+    QString text;
+    if (keyAt >= 0) {
+        // the value only: the key, the blanks around the '=' and the line end stay as they were
+        const Line &l = p.spans.at(size_t(keyAt));
+        at = bytes.indexOf('=', l.from) + 1;
+        while (at < l.end && (bytes.at(at) == ' ' || bytes.at(at) == '\t'))
+            ++at;
+        cut = l.end - at;
+        text = value;
+    } else if (sectionStart >= 0) {
+        const Line &l = p.spans.at(size_t(lastInSection));
+        at = l.next;
+        text = l.next == l.end ? eol + key + u'=' + value : key + u'=' + value + eol;
+    } else {
+        text = u'[' + section + u']' + eol + key + u'=' + value + eol;
+        if (!bytes.isEmpty() && !bytes.endsWith('\n'))
+            text.prepend(eol);
     }
-    const QString text = p.lines.join(p.eol) + p.eol;
-    if (p.gbk) {
-        QStringEncoder gbk("GBK");
-        return gbk.encode(text);
-    }
-    return text.toUtf8();
+    const QString lacking = p.gbk ? TextUtil::unencodable(text) : QString();
+    if (!lacking.isEmpty())
+        return u"字符“%1”不能用这个设置文件的编码（GBK）保存"_s.arg(lacking);
+    QStringEncoder encoder = p.gbk ? QStringEncoder("GBK") : QStringEncoder(QStringEncoder::Utf8);
+    const QByteArray added = encoder.encode(text);
+    if (encoder.hasError())   // a lone half of a surrogate pair
+        return u"值中有无效的字符"_s;
+    *written = bytes;
+    written->replace(at, cut, added);
+    return QString();
 }
 
 } // namespace
@@ -220,9 +260,14 @@ bool writeString(const QString &section, const QString &key, const QString &valu
                  QString *error)
 {
     // read, changed and replaced under the file's lock: a writer beside this one loses no key; a file
-    // that is no settings text is left as it is
-    return SafeFile::update(file, [&](const QByteArray &old, bool) { return withString(old, section, key, value); },
-                            error, notSettings);
+    // that is no settings text, or a value its encoding cannot carry, leaves it as it is
+    QByteArray written;
+    return SafeFile::update(
+        file, [&](const QByteArray &, bool) { return written; }, error,
+        [&](const QByteArray &old) {
+            const QString notText = notSettings(old);
+            return notText.isEmpty() ? withString(old, section, key, value, &written) : notText;
+        });
 }
 
 }

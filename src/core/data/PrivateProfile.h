@@ -7,10 +7,12 @@
 // found without regard to case; blanks around names and values are dropped and a value wrapped
 // in matching quotes loses them; lines starting with ';' are comments. A missing file, section or
 // key reads as the default. Files are read as UTF-8, or as code page 936 (GBK) when they are not
-// valid UTF-8, and are written back in the encoding they were read in (UTF-8 for a new file). A file
-// holding a NUL byte (a database, any binary file) is no settings text: it gives no settings, saying
-// why, and is never written. Links are followed as SafeFile follows them: one that is not gives no
-// settings either, saying why.
+// valid UTF-8, line by line. A save changes the bytes of the key it writes (and of its section's header
+// where it is new), written in the encoding the file was read in (UTF-8 for a new file), and keeps
+// every other byte as it was; a value that encoding cannot carry is refused. A file holding a NUL byte
+// (a database, any binary file) or larger than SafeFile::MaxSettingsBytes is no settings text: it gives
+// no settings, saying why, and is never written. Links are followed as SafeFile follows them: one that
+// is not gives no settings either, saying why.
 namespace PrivateProfile {
 
 // sys.ini in the program's folder
@@ -35,9 +37,15 @@ public:
     QString getString(const QString &section, const QString &key, const QString &defaultValue) const;
     // why the file gave no settings although it is there (empty: it gave them)
     QString error() const { return m_error; }
+    // something stands at the file's name, settings or not
+    bool exists() const { return m_exists; }
+    // the reason of error() alone, naming no file
+    QString reason() const { return m_reason; }
 
 private:
     QHash<QString, QString> m_values;   // case-folded "section\nkey" -> value, the first one in the file
     QString m_error;
+    QString m_reason;
+    bool m_exists = false;
 };
 }

@@ -644,7 +644,7 @@ private:
 // only where it is regular and not one the program holds: a pipe never keeps the read waiting, and no
 // lock of the program's is dropped.
 struct Found {
-    enum Kind { Whole, Missing, Unfit, Held, Failed };
+    enum Kind { Whole, Missing, Unfit, Held, TooLarge, Failed };
     Kind kind = Missing;
     int error = 0;   // Unfit: EISDIR, NotRegular or Changed; Failed: the system error
     QByteArray bytes;
@@ -655,6 +655,8 @@ QString foundReason(const Found &f)
 {
     switch (f.kind) {
     case Found::Held: return SafeFile::heldReason();
+    case Found::TooLarge:
+        return u"文件太大（超过 %1 MB），不是设置文件"_s.arg(SafeFile::MaxSettingsBytes / (1024 * 1024));
     case Found::Unfit: return f.error == Changed ? u"文件正被其他程序改动，请稍后再试"_s : unfitReason(f.error);
     case Found::Failed: return SafeFile::readReason(f.error);
     case Found::Whole:
@@ -699,6 +701,11 @@ Found readFile(const QString &file)
         ::close(fd);
         return failed(Found::Unfit, Changed);
     }
+    // no further than the bound: a sparse file tells a size no memory holds, a file of /proc none at all
+    if (opened.st_size > SafeFile::MaxSettingsBytes) {
+        ::close(fd);
+        return failed(Found::TooLarge, 0);
+    }
     f.bytes.reserve(qsizetype(opened.st_size));
     char buffer[Chunk];
     for (;;) {
@@ -714,6 +721,11 @@ Found readFile(const QString &file)
         if (n == 0)
             break;
         f.bytes.append(buffer, n);
+        if (f.bytes.size() > SafeFile::MaxSettingsBytes) {
+            ::close(fd);
+            f.bytes.clear();
+            return failed(Found::TooLarge, 0);
+        }
     }
     ::close(fd);
     f.kind = Found::Whole;
@@ -1032,17 +1044,16 @@ bool update(const QString &given, const std::function<QByteArray(const QByteArra
     switch (found.kind) {
     case Found::Whole:
     case Found::Missing: break;
-    case Found::Held: return refused(u"不能写入文件 %1：%2，已原样保留。"_s.arg(shown, foundReason(found)));
+    case Found::Held:
+    case Found::TooLarge: return refused(u"不能写入文件 %1：%2，已原样保留。"_s.arg(shown, foundReason(found)));
     case Found::Unfit: return refused(u"不能写入文件 %1：%2。"_s.arg(shown, foundReason(found)));
     // a file that cannot be read whole is never replaced by what little was read of it
     case Found::Failed: return refused(u"不能读取文件 %1：%2，原有的文件未改动。"_s.arg(shown, foundReason(found)));
     }
     const bool exists = found.kind == Found::Whole;
     const QByteArray &old = found.bytes;
-    if (exists) {
-        if (const QString why = refuse ? refuse(old) : QString(); !why.isEmpty())
-            return refused(u"不能写入文件 %1：%2，已原样保留。"_s.arg(shown, why));
-    }
+    if (const QString why = refuse ? refuse(old) : QString(); !why.isEmpty())
+        return refused(u"不能写入文件 %1：%2%3"_s.arg(shown, why, exists ? u"，已原样保留。"_s : u"。"_s));
     return writeShown(path, shown, change(old, exists), error);
 }
 

@@ -68,7 +68,8 @@ bool write(const QString &path, const QByteArray &bytes, QString *error);
 
 // The file changed in place: `change` gets its contents (none, `exists` false, when there is no file yet)
 // and answers the new contents, which replace them as write() does; `refuse`, where given, says first
-// why the contents found are not for this change (empty: they are), and the file is then left as it is. The read, the change and the
+// why the contents found (none where there is no file) are not for this change (empty: they are), and
+// the file is then left as it is. The contents are read as read() reads them, up to MaxSettingsBytes. The read, the change and the
 // replacement hold a lock beside the file (its name and ".lock", removed after) that every other update of
 // the file waits for, in this process or another, whoever made the lock file, so that no change is lost.
 // A path through symbolic links is resolved as the kernel resolves it (with its link protection on, as
@@ -80,11 +81,16 @@ bool write(const QString &path, const QByteArray &bytes, QString *error);
 bool update(const QString &path, const std::function<QByteArray(const QByteArray &old, bool exists)> &change,
             QString *error, const std::function<QString(const QByteArray &old)> &refuse = {});
 
+// The most a settings file holds: real ones hold a few KB. A larger one (a sparse one of tens of GB, a
+// file of the system's, which tells no size) is read no further and gives no contents.
+constexpr qint64 MaxSettingsBytes = 4 * 1024 * 1024;
+
 // A settings file's whole contents, read where its links lead (followed as a write follows them). It is
 // opened only where it is a regular file that the program does not hold, and never waited on: a folder,
-// a device, a pipe or a socket found there, even one swapped in as it is opened, is not read. True with
-// the bytes, or with *exists false where there is no file; false with *why set to the reason in words
-// (naming no file) where something stands there that gives no contents.
+// a device, a pipe or a socket found there, even one swapped in as it is opened, is not read; nor is
+// more than MaxSettingsBytes of it. True with the bytes, or with *exists false where there is no file;
+// false with *why set to the reason in words (naming no file) where something stands there that gives
+// no contents.
 bool read(const QString &path, QByteArray *bytes, bool *exists, QString *why);
 
 // The files the program itself holds: each embedded database it works on, with the -wal, -shm and

@@ -5,10 +5,12 @@
 // (octal) before it writes. The folder's file system as one without unnamed files (--no-unnamed),
 // without a rename that keeps a taken name (--no-noreplace) or with modes of its own (--fixed-modes:
 // fchmod refused); --killed-at lock|file kills the writer (SIGKILL)
-// as soon as a lock's or the file's name aside is made.
+// as soon as a lock's or the file's name aside is made. --read reads one key instead: its value (or
+// "(default)") on standard output, why the file gave no settings on standard error, status 0.
 //
 //   profilewriter [--as-nobody] [--umask MASK] [--no-unnamed] [--no-noreplace] [--fixed-modes] [--killed-at lock|file]
 //                 FILE SECTION PREFIX COUNT
+//   profilewriter --read FILE SECTION KEY
 #include "core/data/PrivateProfile.h"
 #include "core/data/SafeFile.h"
 
@@ -25,6 +27,14 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);
+    if (args.size() == 4 && args.first() == QStringLiteral("--read")) {
+        QString why;
+        const QString value = PrivateProfile::getString(args.at(2), args.at(3), QStringLiteral("(default)"), args.at(1), &why);
+        QTextStream(stdout) << value << '\n';
+        if (!why.isEmpty())
+            QTextStream(stderr) << why << '\n';
+        return 0;
+    }
     if (!args.isEmpty() && args.first() == QStringLiteral("--as-nobody")) {
         args.removeFirst();
         // root's groups dropped too: nobody reaches no file through them
