@@ -12,6 +12,7 @@
 #include "core/ui/OverlayPanel.h"
 #include "core/ui/ShowFileDialog.h"
 #include "core/ui/Windows.h"
+#include "support/LockHolders.h"
 #include "support/TestDb.h"
 
 #include <QApplication>
@@ -37,8 +38,6 @@
 #include <QTimer>
 
 #include <sqlite3.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -56,25 +55,10 @@ class tst_FileBoxCensus : public QObject {
     QSet<QString> m_printed;   // windows whose print dialog was opened
     int m_boxes = 0;
 
-    // the program's POSIX lock on the database file (or another), as the kernel lists it
-    bool holdsLock() const { return holdsLock(m_path); }
-    static bool holdsLock(const QString &path)
-    {
-        struct stat st {};
-        if (::stat(QFile::encodeName(path).constData(), &st) != 0)
-            return false;
-        QFile locks(u"/proc/locks"_s);
-        if (!locks.open(QIODevice::ReadOnly))
-            return false;
-        const QByteArray pid = QByteArray::number(qint64(::getpid()));
-        const QByteArray inode = ':' + QByteArray::number(qulonglong(st.st_ino));
-        for (const QByteArray &line : locks.readAll().split('\n')) {
-            const QList<QByteArray> f = line.simplified().split(' ');
-            if (f.size() >= 8 && f.at(1) == "POSIX" && f.at(4) == pid && f.at(5).endsWith(inode))
-                return true;
-        }
-        return false;
-    }
+    // the program's locks on the database file and its -shm (or on another file), as the kernel tells
+    // another process
+    bool holdsLock() const { return holdsLock(m_path) && holdsLock(m_path + u"-shm"_s); }
+    static bool holdsLock(const QString &path) { return LockHolders::heldHere(path); }
     // another client on the file: opens it, runs the statement, closes it; its first value
     QString touch(const QString &sql = QString()) const
     {
@@ -288,7 +272,7 @@ private slots:
         m_folder = QFileInfo(m_path).absolutePath();
         m_subfolder = QDir(m_folder).filePath(u"photos"_s);
         QVERIFY(QDir().mkpath(m_subfolder));
-        QVERIFY2(holdsLock(), "the program's lock on the database is not in /proc/locks");
+        QVERIFY2(holdsLock(), "the kernel names no lock of the program's on the database or its -shm");
         {
             const Database::EmbeddedOnly own;
             DBConn().execScript(u"create table CensusMarks (N int)"_s);
