@@ -387,7 +387,8 @@ private slots:
         QVERIFY(!QFileInfo::exists(m_path + u"-journal"_s));
     }
 
-    // the open database file (or its log) chosen in a box is refused: only SQLite opens it
+    // the open database file (or its log) chosen in a box is refused, also once its folder was renamed
+    // while open: only SQLite opens it
     void databaseFileIsNotChosen()
     {
         TestDb db;
@@ -402,6 +403,21 @@ private slots:
         const QString other = QFileInfo(path).absolutePath() + u"/list.csv"_s;
         setFileDialogHook([&](const FileDialogRequest &) { return other; });
         QCOMPARE(ShowFileDialog(nullptr, true, u"导出文件"_s, u"csv 文件(*.csv)|*.csv"_s), other);
+        // a database the program holds whose folder was renamed while open: its files by their new names,
+        // the journal not there yet too
+        QVERIFY(QDir(db.dir()).mkdir(u"data"_s));
+        Database station(u"station"_s);
+        station.openSqlite(QDir(db.dir()).filePath(u"data/center.db"_s));
+        station.execScript(u"create table t (x int)"_s);
+        QVERIFY(QDir(db.dir()).rename(u"data"_s, u"data2"_s));
+        const QString moved = QDir(db.dir()).filePath(u"data2/center.db"_s);
+        for (const char *suffix : {"", "-wal", "-shm", "-journal"}) {
+            const QString chosen = moved + QLatin1String(suffix);
+            Messages::clear();
+            setFileDialogHook([&](const FileDialogRequest &) { return chosen; });
+            QCOMPARE(ShowFileDialog(nullptr, true, u"导出文件"_s, u"csv 文件(*.csv)|*.csv"_s), QString());
+            QVERIFY2(Messages::lastText().contains(u"数据库文件"_s), qPrintable(chosen + u": "_s + Messages::lastText()));
+        }
         setFileDialogHook({});
     }
 };

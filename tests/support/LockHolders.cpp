@@ -3,58 +3,49 @@
 #include <QFile>
 #include <cerrno>
 #include <fcntl.h>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+extern char **environ;
 
 namespace LockHolders {
 
 QList<qint64> of(const QString &file)
 {
-    // SQLite's lock bytes: a database's pending, reserved and shared bytes; a -shm's eight lock slots and
-    // the slot every connection holds while it has the file open
-    struct Range {
-        off_t start, length;
-    };
-    constexpr off_t Pending = 0x40000000;
-    Range ranges[9] = {{Pending, 1}, {Pending + 1, 1}, {Pending + 2, 510}};
-    int count = 3;
-    if (file.endsWith(QLatin1String("-shm"))) {
-        count = 0;
-        for (off_t slot = 120; slot <= 128; ++slot)
-            ranges[count++] = {slot, 1};
-    }
-    const QByteArray name = QFile::encodeName(file);
+    // a small process of its own (spawned, not forked: a copy of a large test process costs more than
+    // the question), which needs nothing but system calls here, even in a forked child of a test
+    const QByteArray exe = LOCKHOLDER_EXE, name = QFile::encodeName(file);
     int answer[2];
-    if (::pipe(answer) != 0)
+    if (::pipe2(answer, O_CLOEXEC) != 0)
         return {};
-    // the child asks: syscalls only, as after a fork of a process with threads
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::close(answer[0]);
-        const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-        for (int k = 0; fd >= 0 && k < count; ++k) {
-            struct flock asked {};
-            asked.l_type = F_WRLCK;
-            asked.l_whence = SEEK_SET;
-            asked.l_start = ranges[k].start;
-            asked.l_len = ranges[k].length;
-            if (::fcntl(fd, F_GETLK, &asked) == 0 && asked.l_type != F_UNLCK) {
-                const qint64 pid = asked.l_pid;
-                (void)!::write(answer[1], &pid, sizeof pid);
-            }
-        }
-        ::_exit(fd >= 0 ? 0 : 1);
-    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, answer[1], STDOUT_FILENO);
+    char *const argv[] = {const_cast<char *>(exe.constData()), const_cast<char *>(name.constData()), nullptr};
+    pid_t child = -1;
+    const bool spawned = ::posix_spawn(&child, exe.constData(), &actions, nullptr, argv, environ) == 0;
+    posix_spawn_file_actions_destroy(&actions);
     ::close(answer[1]);
-    QList<qint64> pids;
-    qint64 pid = 0;
-    while (child > 0 && ::read(answer[0], &pid, sizeof pid) == ssize_t(sizeof pid))
-        if (!pids.contains(pid))
-            pids.append(pid);
+    QByteArray out;
+    char buffer[256];
+    for (ssize_t n; spawned && (n = ::read(answer[0], buffer, sizeof buffer)) != 0;) {
+        if (n > 0)
+            out.append(buffer, n);
+        else if (errno != EINTR)
+            break;
+    }
     ::close(answer[0]);
-    if (child > 0)
-        while (::waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
+    int status = 0;
+    if (spawned)
+        while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
         }
+    QList<qint64> pids;
+    if (!spawned || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return pids;
+    for (const QByteArray &line : out.split('\n'))
+        if (const qint64 pid = line.toLongLong(); pid != 0 && !pids.contains(pid))
+            pids.append(pid);
     return pids;
 }
 
