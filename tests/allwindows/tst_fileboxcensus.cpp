@@ -12,6 +12,7 @@
 #include "core/ui/OverlayPanel.h"
 #include "core/ui/ShowFileDialog.h"
 #include "core/ui/Windows.h"
+#include "support/LockHolders.h"
 #include "support/TestDb.h"
 
 #include <QApplication>
@@ -37,8 +38,6 @@
 #include <QTimer>
 
 #include <sqlite3.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -56,25 +55,10 @@ class tst_FileBoxCensus : public QObject {
     QSet<QString> m_printed;   // windows whose print dialog was opened
     int m_boxes = 0;
 
-    // the program's POSIX lock on the database file (or another), as the kernel lists it
-    bool holdsLock() const { return holdsLock(m_path); }
-    static bool holdsLock(const QString &path)
-    {
-        struct stat st {};
-        if (::stat(QFile::encodeName(path).constData(), &st) != 0)
-            return false;
-        QFile locks(u"/proc/locks"_s);
-        if (!locks.open(QIODevice::ReadOnly))
-            return false;
-        const QByteArray pid = QByteArray::number(qint64(::getpid()));
-        const QByteArray inode = ':' + QByteArray::number(qulonglong(st.st_ino));
-        for (const QByteArray &line : locks.readAll().split('\n')) {
-            const QList<QByteArray> f = line.simplified().split(' ');
-            if (f.size() >= 8 && f.at(1) == "POSIX" && f.at(4) == pid && f.at(5).endsWith(inode))
-                return true;
-        }
-        return false;
-    }
+    // the program's locks on the database file and its -shm (or on another file), as the kernel tells
+    // another process
+    bool holdsLock() const { return holdsLock(m_path) && holdsLock(m_path + u"-shm"_s); }
+    static bool holdsLock(const QString &path) { return LockHolders::heldHere(path); }
     // another client on the file: opens it, runs the statement, closes it; its first value
     QString touch(const QString &sql = QString()) const
     {
@@ -288,7 +272,7 @@ private slots:
         m_folder = QFileInfo(m_path).absolutePath();
         m_subfolder = QDir(m_folder).filePath(u"photos"_s);
         QVERIFY(QDir().mkpath(m_subfolder));
-        QVERIFY2(holdsLock(), "the program's lock on the database is not in /proc/locks");
+        QVERIFY2(holdsLock(), "the kernel names no lock of the program's on the database or its -shm");
         {
             const Database::EmbeddedOnly own;
             DBConn().execScript(u"create table CensusMarks (N int)"_s);
@@ -403,7 +387,8 @@ private slots:
         QVERIFY(!QFileInfo::exists(m_path + u"-journal"_s));
     }
 
-    // the open database file (or its log) chosen in a box is refused: only SQLite opens it
+    // the open database file (or its log) chosen in a box is refused, also once its folder was renamed
+    // while open: only SQLite opens it
     void databaseFileIsNotChosen()
     {
         TestDb db;
@@ -418,6 +403,21 @@ private slots:
         const QString other = QFileInfo(path).absolutePath() + u"/list.csv"_s;
         setFileDialogHook([&](const FileDialogRequest &) { return other; });
         QCOMPARE(ShowFileDialog(nullptr, true, u"导出文件"_s, u"csv 文件(*.csv)|*.csv"_s), other);
+        // a database the program holds whose folder was renamed while open: its files by their new names,
+        // the journal not there yet too
+        QVERIFY(QDir(db.dir()).mkdir(u"data"_s));
+        Database station(u"station"_s);
+        station.openSqlite(QDir(db.dir()).filePath(u"data/center.db"_s));
+        station.execScript(u"create table t (x int)"_s);
+        QVERIFY(QDir(db.dir()).rename(u"data"_s, u"data2"_s));
+        const QString moved = QDir(db.dir()).filePath(u"data2/center.db"_s);
+        for (const char *suffix : {"", "-wal", "-shm", "-journal"}) {
+            const QString chosen = moved + QLatin1String(suffix);
+            Messages::clear();
+            setFileDialogHook([&](const FileDialogRequest &) { return chosen; });
+            QCOMPARE(ShowFileDialog(nullptr, true, u"导出文件"_s, u"csv 文件(*.csv)|*.csv"_s), QString());
+            QVERIFY2(Messages::lastText().contains(u"数据库文件"_s), qPrintable(chosen + u": "_s + Messages::lastText()));
+        }
         setFileDialogHook({});
     }
 };

@@ -7,6 +7,7 @@
 #include "core/data/PrivateProfile.h"
 #include "core/data/SafeFile.h"
 #include "core/report/PrintPages.h"
+#include "support/LockHolders.h"
 
 #include <QPrinter>
 #include <QProcess>
@@ -86,21 +87,6 @@ int writeKeyApart(const QString &ini, bool asNobody, QString *error, const QStri
         return -1;
     *error = QString::fromUtf8(writer.readAllStandardError()).trimmed();
     return writer.exitCode();
-}
-
-// whether another process sees a lock on the file (a database's, held by this process)
-bool lockedForOthers(const QString &file)
-{
-    const pid_t child = ::fork();
-    if (child == 0) {
-        const int fd = ::open(QFile::encodeName(file).constData(), O_RDWR);
-        struct flock whole {};
-        whole.l_type = F_WRLCK;
-        whole.l_whence = SEEK_SET;
-        ::_exit(fd >= 0 && ::fcntl(fd, F_GETLK, &whole) == 0 && whole.l_type != F_UNLCK ? 0 : 1);
-    }
-    int status = 0;
-    return child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 QStringList entries(const QString &dir)
@@ -536,12 +522,12 @@ void TstSettingsCensus::databaseLinkedAsLockKeepsItsLocks()
         QVERIFY(station.open());
         QSqlQuery q(station);
         QVERIFY(q.exec(u"create table t (x int)"_s) && q.exec(u"begin exclusive"_s) && q.exec(u"insert into t values (1)"_s));
-        QVERIFY(lockedForOthers(db));
+        QVERIFY(LockHolders::heldHere(db));
         QVERIFY(::link(QFile::encodeName(db).constData(), QFile::encodeName(ini + u".lock"_s).constData()) == 0);
         QString error;
         QVERIFY(!PrivateProfile::writeString(u"Login"_s, u"Key"_s, u"1"_s, ini, &error));
         QVERIFY2(error.contains(u"另有链接"_s), qPrintable(error));
-        QVERIFY2(lockedForOthers(db), "the database's locks were dropped");
+        QVERIFY2(LockHolders::heldHere(db), "the database's locks were dropped");
         QVERIFY(q.exec(u"rollback"_s));
     }
     QSqlDatabase::removeDatabase(u"station"_s);
@@ -559,16 +545,16 @@ void TstSettingsCensus::databaseLinkedAsTheFileKeepsItsLocks()
     station.execScript(u"create table t (x int)"_s);
     station.begin();
     station.exec(u"insert into t values (1)"_s);
-    QVERIFY(lockedForOthers(db));
+    QVERIFY(LockHolders::heldHere(db));
     QVERIFY(QFile::link(db, ini));
     QString why;
     QCOMPARE(PrivateProfile::getString(u"Login"_s, u"Key"_s, u"none"_s, ini, &why), u"none"_s);
     QVERIFY2(why.contains(u"本程序正在使用"_s), qPrintable(why));
-    QVERIFY2(lockedForOthers(db), "the database's locks were dropped by the read");
+    QVERIFY2(LockHolders::heldHere(db), "the database's locks were dropped by the read");
     QString error;
     QVERIFY(!PrivateProfile::writeString(u"Login"_s, u"Key"_s, u"1"_s, ini, &error));
     QVERIFY2(error.contains(u"本程序正在使用"_s) && error.contains(u"已原样保留"_s), qPrintable(error));
-    QVERIFY2(lockedForOthers(db), "the database's locks were dropped by the save");
+    QVERIFY2(LockHolders::heldHere(db), "the database's locks were dropped by the save");
     station.rollback();
 }
 
@@ -920,29 +906,61 @@ void TstSettingsCensus::databaseAndJournalsNeverOpened_data()
 {
     QTest::addColumn<QString>("target");   // what sys.ini leads to, beside the database the program has open
     QTest::addColumn<bool>("hardLink");    // sys.ini another name of it, not a link
-    QTest::newRow("the database") << u""_s << false;
-    QTest::newRow("its empty -wal") << u"-wal"_s << false;
-    QTest::newRow("its -shm") << u"-shm"_s << false;
-    QTest::newRow("its -journal, not there yet") << u"-journal"_s << false;
-    QTest::newRow("another name of its empty -wal") << u"-wal"_s << true;
+    QTest::addColumn<QString>("moved");    // while open: its folder renamed, or the database renamed in it
+    QTest::addColumn<int>("rows");         // rows committed before, still in the -wal
+    QTest::newRow("the database") << u""_s << false << u""_s << 0;
+    QTest::newRow("its empty -wal") << u"-wal"_s << false << u""_s << 0;
+    QTest::newRow("its -shm") << u"-shm"_s << false << u""_s << 0;
+    QTest::newRow("its -journal, not there yet") << u"-journal"_s << false << u""_s << 0;
+    QTest::newRow("another name of its empty -wal") << u"-wal"_s << true << u""_s << 0;
+    QTest::newRow("the database, folder renamed") << u""_s << false << u"folder"_s << 0;
+    QTest::newRow("its empty -wal, folder renamed") << u"-wal"_s << false << u"folder"_s << 0;
+    QTest::newRow("its -wal holding rows, folder renamed") << u"-wal"_s << false << u"folder"_s << 400;
+    QTest::newRow("its -shm, folder renamed") << u"-shm"_s << false << u"folder"_s << 0;
+    QTest::newRow("its -journal, not there yet, folder renamed") << u"-journal"_s << false << u"folder"_s << 0;
+    QTest::newRow("another name of its -wal, folder renamed") << u"-wal"_s << true << u"folder"_s << 400;
+    QTest::newRow("the database renamed in its folder") << u""_s << false << u"database"_s << 400;
+    QTest::newRow("its -wal, the database renamed") << u"-wal"_s << false << u"database"_s << 400;
 }
 
-// sys.ini leads to the database the program has open or to a journal beside it (there or not yet): the
-// settings read as their defaults and the save is refused, both saying why, as is any other file written
-// there; nothing of it is opened or replaced, so the rows the station commits after reach every other
+// sys.ini leads to the database the program has open or to a journal beside it (there or not yet), also
+// after the database's folder or the database itself was renamed while open: the settings read as their
+// defaults and the save is refused, both saying why, as is any other file written there; nothing of it
+// is opened or replaced, so the station keeps its locks and the rows it commits reach every other
 // station whole.
 void TstSettingsCensus::databaseAndJournalsNeverOpened()
 {
     QFETCH(QString, target);
     QFETCH(bool, hardLink);
+    QFETCH(QString, moved);
+    QFETCH(int, rows);
     QTemporaryDir dir;
-    const QString db = dir.filePath(u"center.db"_s), ini = dir.filePath(u"sys.ini"_s), file = db + target;
+    QVERIFY(QDir(dir.path()).mkdir(u"data"_s));
+    const QString ini = dir.filePath(u"sys.ini"_s);
+    QString db = dir.filePath(u"data/center.db"_s);
     QVERIFY(makeDatabase(db, 0));
     Database station(u"station"_s);
     station.openSqlite(db);
-    QCOMPARE(station.scalar(u"select count(*) from Cards"_s).toInt(), 0);   // read, nothing written: its -wal is there and empty
+    const auto insert = [&](int from, int count) {
+        station.begin();
+        for (int k = from; k < from + count; ++k)
+            station.exec(u"insert into Cards values (?, ?)"_s, {u"C%1"_s.arg(k), u"会员%1"_s.arg(k)});
+        station.commit();
+    };
+    insert(0, rows);
+    // read, or written and not yet copied into the database: its -wal is there, empty or holding the rows
+    QCOMPARE(station.scalar(u"select count(*) from Cards"_s).toInt(), rows);
+    QString journals = db;   // the names SQLite gives the journals, wherever they now are
+    if (moved == u"folder"_s) {
+        QVERIFY(QDir(dir.path()).rename(u"data"_s, u"data2"_s));
+        db = journals = dir.filePath(u"data2/center.db"_s);
+    } else if (moved == u"database"_s) {
+        QVERIFY(QFile::rename(db, dir.filePath(u"data/renamed.db"_s)));
+        db = dir.filePath(u"data/renamed.db"_s);
+    }
+    const QString file = target.isEmpty() ? db : journals + target;
     if (target == u"-wal"_s)
-        QCOMPARE(QFileInfo(file).size(), 0);
+        QCOMPARE(QFileInfo(file).size() > 0, rows > 0);
     QCOMPARE(QFileInfo::exists(file), target != u"-journal"_s);
     struct stat was {};
     const bool there = ::stat(QFile::encodeName(file).constData(), &was) == 0;
@@ -960,14 +978,30 @@ void TstSettingsCensus::databaseAndJournalsNeverOpened()
     QCOMPARE(::stat(QFile::encodeName(file).constData(), &now) == 0, there);
     if (there)
         QVERIFY2(now.st_ino == was.st_ino, "the file was replaced");
+    QVERIFY2(LockHolders::heldHere(db), "the station's lock on the database was dropped");
+    QVERIFY2(LockHolders::heldHere(journals + u"-shm"_s), "the station's lock on its -shm was dropped");
 
-    station.begin();
-    for (int k = 0; k < 200; ++k)
-        station.exec(u"insert into Cards values (?, ?)"_s, {u"C%1"_s.arg(k), u"会员%1"_s.arg(k)});
-    station.commit();
-    QCOMPARE(cardsIn(db), 200);   // another station reads every committed row
+    // another station, a process of its own, opens the database and closes it again
+    const auto counted = [&] {
+        QProcess other;
+        other.start(QStringLiteral(DBTOUCH_EXE), {db, u"select count(*) from Cards"_s});
+        return other.waitForFinished(20000) && other.exitCode() == 0
+                   ? QString::fromUtf8(other.readAllStandardOutput()).trimmed().toInt()
+                   : -1;
+    };
+    // (a database renamed while open shows other stations none of its -wal: SQLite's own journal names)
+    if (moved != u"database"_s)
+        QCOMPARE(counted(), rows);
+    insert(rows, 200);
+    if (moved != u"database"_s) {
+        QCOMPARE(counted(), rows + 200);   // every committed row
+        QCOMPARE(cardsIn(db), rows + 200);
+    }
     station.close();
-    QCOMPARE(cardsIn(db), 200);
+    // SQLite leaves the -wal of a database renamed while open where it was, under its old name
+    if (moved == u"database"_s)
+        QVERIFY(QFile::rename(db, journals));
+    QCOMPARE(cardsIn(journals), rows + 200);
 }
 
 // Where the system's lock table cannot be read (here: an empty file bound over /proc/locks in a mount
@@ -992,12 +1026,12 @@ void TstSettingsCensus::locksKeptWithoutTheSystemsLockTable()
             station.openSqlite(db);
             station.begin();
             station.exec(u"insert into Cards values ('N1', 'x')"_s);
-            const bool before = lockedForOthers(db);
+            const bool before = LockHolders::heldHere(db);
             QString why, error;
             const bool linked = QFile::link(db, ini);
             PrivateProfile::getString(u"Login"_s, u"Server"_s, u"none"_s, ini, &why);
             PrivateProfile::writeString(u"Login"_s, u"Server"_s, u"host2"_s, ini, &error);
-            status = before && linked && lockedForOthers(db) ? 0 : 1;
+            status = before && linked && LockHolders::heldHere(db) ? 0 : 1;
             station.rollback();
         } catch (const std::exception &) {
             status = 3;

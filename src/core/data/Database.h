@@ -214,8 +214,9 @@ public:
     // what stops the program from writing an embedded database file, in plain words; empty when
     // nothing does
     static QString embeddedAccessProblem(const QString &path);
-    // whether the path names the open embedded database file or its journal, log or shared memory (by
-    // name, or by link to the same file): nothing but SQLite may open those
+    // whether the path names an embedded database file the program holds or its journal, log or shared
+    // memory (by name, by link or by identity, also after their folder was renamed: SafeFile's register):
+    // nothing but SQLite may open those
     bool isEmbeddedFile(const QString &path) const;
     // The text order of the embedded file (Collation): a connection that opened a file whose indexes
     // were of the older order learns before each write, under the write lock, whether another

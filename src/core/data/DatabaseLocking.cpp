@@ -5,6 +5,7 @@
 
 #include "core/data/Collation.h"
 #include "core/data/DbError.h"
+#include "core/data/SafeFile.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -241,21 +242,12 @@ QString Database::embeddedAccessProblem(const QString &path)
 
 bool Database::isEmbeddedFile(const QString &path) const
 {
-    const char *main = m_sqlite ? sqlite3_db_filename(m_sqlite, "main") : nullptr;
-    if (!main || !*main || path.isEmpty())
+    if (!m_sqlite || path.isEmpty())
         return false;
+    // the program's register knows them wherever their folder went; stat tells a file without opening it
     const QFileInfo chosen(path);
-    struct stat at {};
-    const bool exists = ::stat(QFile::encodeName(chosen.absoluteFilePath()).constData(), &at) == 0;
-    for (const char *suffix : {"", "-wal", "-shm", "-journal"}) {
-        const QFileInfo own(QString::fromUtf8(main) + QLatin1String(suffix));
-        if (chosen.absoluteFilePath() == own.absoluteFilePath())
-            return true;
-        // stat tells the file without opening it
-        struct stat is {};
-        if (exists && ::stat(QFile::encodeName(own.absoluteFilePath()).constData(), &is) == 0 && is.st_dev == at.st_dev
-            && is.st_ino == at.st_ino)
-            return true;
-    }
-    return false;
+    if (SafeFile::holds(chosen.absoluteFilePath()))
+        return true;
+    const QString real = chosen.canonicalFilePath();   // a link to one of them
+    return !real.isEmpty() && SafeFile::holds(real);
 }

@@ -1,4 +1,5 @@
 #include "core/data/SafeFile.h"
+#include "core/data/SafeFileHeld_p.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -18,6 +19,8 @@
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
+using SafeFile::detail::heldByIdentity;
+using SafeFile::detail::heldByName;
 
 namespace {
 
@@ -270,73 +273,6 @@ qint64 ageMs(const struct timespec &then, const struct timespec &now)
 bool sameFile(const struct stat &a, const struct stat &b)
 {
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-}
-
-// The register of the files the program holds: each database as it was opened, and the names of it
-// and its journals, by the path it was opened by and by where that path's links lead
-struct HeldDatabase {
-    quint64 id = 0;
-    struct stat file {};
-    std::vector<QByteArray> names;
-};
-
-// never destroyed: the program's connection lets go of its file as the process ends, after other statics
-QMutex &heldMutex()
-{
-    static auto *mutex = new QMutex;
-    return *mutex;
-}
-
-std::vector<HeldDatabase> &heldDatabases()
-{
-    static auto *held = new std::vector<HeldDatabase>;
-    return *held;
-}
-
-QByteArray folderOf(const QByteArray &name)
-{
-    const qsizetype slash = name.lastIndexOf('/');
-    return slash <= 0 ? QByteArray("/") : name.left(slash);
-}
-
-QByteArray baseOf(const QByteArray &name)
-{
-    return name.mid(name.lastIndexOf('/') + 1);
-}
-
-// the file (found at `st`) is a database the program holds, or a journal beside one
-bool heldByIdentity(const struct stat &st)
-{
-    const QMutexLocker lock(&heldMutex());
-    for (const HeldDatabase &db : heldDatabases()) {
-        if (sameFile(db.file, st))
-            return true;
-        for (const QByteArray &name : db.names) {
-            struct stat at {};
-            if (::stat(name.constData(), &at) == 0 && sameFile(at, st))
-                return true;
-        }
-    }
-    return false;
-}
-
-// the name (a folder and a name in it, the file there or not yet) is one a held database or its
-// journals go by
-bool heldByName(const QByteArray &file)
-{
-    struct stat folder {};
-    if (::stat(folderOf(file).constData(), &folder) != 0)
-        return false;
-    const QByteArray base = baseOf(file);
-    const QMutexLocker lock(&heldMutex());
-    for (const HeldDatabase &db : heldDatabases()) {
-        for (const QByteArray &name : db.names) {
-            struct stat at {};
-            if (baseOf(name) == base && ::stat(folderOf(name).constData(), &at) == 0 && sameFile(at, folder))
-                return true;
-        }
-    }
-    return false;
 }
 
 // What writers of this program killed midway left in the folder: names aside of regular files with one
@@ -1078,42 +1014,6 @@ bool read(const QString &path, QByteArray *bytes, bool *exists, QString *why)
     *exists = true;
     *bytes = std::move(found.bytes);
     return true;
-}
-
-Held::Held(const QString &database)
-{
-    static quint64 last = 0;
-    HeldDatabase held;
-    const QFileInfo info(database);
-    QStringList paths = {info.absoluteFilePath()};
-    if (const QString real = info.canonicalFilePath(); !real.isEmpty() && real != paths.first())
-        paths << real;
-    for (const QString &p : paths)
-        for (const char *suffix : {"", "-wal", "-shm", "-journal"})
-            held.names.push_back(QFile::encodeName(p) + suffix);
-    if (::stat(held.names.front().constData(), &held.file) != 0)
-        held.file = {};
-    const QMutexLocker lock(&heldMutex());
-    m_id = held.id = ++last;
-    heldDatabases().push_back(std::move(held));
-}
-
-Held::~Held()
-{
-    const QMutexLocker lock(&heldMutex());
-    std::erase_if(heldDatabases(), [this](const HeldDatabase &db) { return db.id == m_id; });
-}
-
-bool holds(const QString &file)
-{
-    const QByteArray name = QFile::encodeName(QFileInfo(file).absoluteFilePath());
-    struct stat st {};
-    return heldByName(name) || (::stat(name.constData(), &st) == 0 && heldByIdentity(st));
-}
-
-QString heldReason()
-{
-    return u"这是本程序正在使用的数据库文件"_s;
 }
 
 void setWriteHook(std::function<int(const QString &)> hook)

@@ -96,8 +96,10 @@ bool read(const QString &path, QByteArray *bytes, bool *exists, QString *why);
 // The files the program itself holds: each embedded database it works on, with the -wal, -shm and
 // -journal beside it. No read or write of this module opens or replaces one of them, since closing
 // any descriptor of a file drops every lock the process holds on it. Known by device and inode where
-// they exist, and by folder and name where they do not yet; the register is the program's own, read
-// from no system table. Held while the object lives.
+// they exist, and through their folder, held open as a path, by name where they do not yet: they stay
+// known when their folder or the database is renamed while open, and journals made after the open are
+// known as they appear. The register is the program's own, read from no system table. Held while the
+// object lives.
 class Held {
 public:
     explicit Held(const QString &database);
