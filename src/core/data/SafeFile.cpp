@@ -5,13 +5,11 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
-#include <QMutex>
 #include <QRandomGenerator>
 #include <QThread>
 #include <cerrno>
 #include <climits>
 #include <dirent.h>
-#include <vector>
 #include <fcntl.h>
 #include <pwd.h>
 #include <sys/file.h>
