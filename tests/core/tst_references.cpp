@@ -5,6 +5,7 @@
 #include "core/data/References.h"
 #include "core/data/SchemaUpgrade.h"
 #include "support/RecordingDriver.h"
+#include "support/ServerCatalogue.h"
 #include "support/TestDb.h"
 
 #include <QtTest>
@@ -24,6 +25,8 @@ private Q_SLOTS:
     void deleteRefusedNamesWhatHoldsTheRow();
     void serverFormsOfTheRefusal_data();
     void serverFormsOfTheRefusal();
+    void referenceUnderAnotherName_data();
+    void referenceUnderAnotherName();
 
 private:
     TestDb *db = nullptr;
@@ -272,6 +275,95 @@ void TstReferences::serverFormsOfTheRefusal()
     } catch (const DbError &e) {
         QVERIFY2(words.isEmpty(), qPrintable(e.text()));
         QVERIFY(e.text().contains(serverText));
+    }
+}
+
+// A site whose references were made by hand or by another tool: the server names its own constraint, in
+// the login's language, and QODBC gives its error number 547 (Qt 6.5 on) or only the last record's; the
+// refusal is told in the manager's words all the same, as the server's catalogue or its number and
+// words show it. A refusal by a reference the schema does not declare, or of another kind, is told as
+// the server tells it.
+void TstReferences::referenceUnderAnotherName_data()
+{
+    using Language = ServerCatalogue::Language;
+    using Codes = ServerCatalogue::Codes;
+    QTest::addColumn<QString>("statement");
+    QTest::addColumn<QString>("reference");   // the reference the site made: "name table column refTable"
+    QTest::addColumn<int>("language");
+    QTest::addColumn<int>("codes");
+    QTest::addColumn<bool>("catalogueRead");
+    QTest::addColumn<QString>("words");   // empty: told as the server tells it
+    const QString deleteItem = u"delete from Prices where PriceID=?"_s;
+    const QString deleteType = u"DELETE FROM CardTypes WHERE CardType=?"_s;
+    const QString restFee = kHeldItem + u"设置休息费：排序号 3 的休息费项目\n"_s + kItemAdvice;
+    const QString giftRate = u"卡类型 A 金卡 正被下列设置使用，不能删除：\n贵宾卡类型明细定义：赠送金额自动支付项目明细定义 2 行\n"
+                             "请先在这些设置中改用其他卡类型或删除它们。"_s;
+    const QString payRate = u"卡类型 A 金卡 正被下列设置使用，不能删除：\n卡类型按项目付款比率：1 行\n"
+                            "请先在这些设置中改用其他卡类型或删除它们。"_s;
+    const QString restFeeRef = u"FK__Prices_Xi__Price__0AD2A005 Prices_XiuXiFei PriceID Prices"_s;
+    const QString giftRateRef = u"FK__CardTypes__CardT__5EBF139D CardTypes_Item_GiftPayRate CardType CardTypes"_s;
+    QTest::newRow("Chinese, last record's number")
+        << deleteItem << restFeeRef << int(Language::Chinese) << int(Codes::Last) << true << restFee;
+    QTest::newRow("Chinese, every number, catalogue unread")
+        << deleteItem << restFeeRef << int(Language::Chinese) << int(Codes::Every) << false << restFee;
+    QTest::newRow("Chinese, card type's gift-money pay ratios")
+        << deleteType << giftRateRef << int(Language::Chinese) << int(Codes::Last) << true << giftRate;
+    QTest::newRow("Chinese, card type's pay rates")
+        << deleteType << u"FK__CardTypes__CardT__60A75C0F CardTypes_PayRate CardType CardTypes"_s
+        << int(Language::Chinese) << int(Codes::Every) << true << payRate;
+    QTest::newRow("English, card type")
+        << deleteType << giftRateRef << int(Language::English) << int(Codes::Last) << true << giftRate;
+    QTest::newRow("a reference the schema does not declare")
+        << deleteItem << u"FK_HouseType_Auto_Prices HouseType_Auto PriceId0 Prices"_s << int(Language::Chinese)
+        << int(Codes::Every) << true << QString();
+}
+
+void TstReferences::referenceUnderAnotherName()
+{
+    QFETCH(QString, statement);
+    QFETCH(QString, reference);
+    QFETCH(int, language);
+    QFETCH(int, codes);
+    QFETCH(bool, catalogueRead);
+    QFETCH(QString, words);
+    referencesSetUp({u"insert into Prices (PriceID,PriceName) values ('078','精选汗蒸门票')"_s, restFeeRuleSql(3, u"078"_s),
+                     u"insert into CardTypes (CardType,CardName) values ('A','金卡')"_s,
+                     u"insert into CardTypes_Item_GiftPayRate (CardType,PriceList,PayRate) values "
+                     "('A',',078,',0.5),('A',',077,',1)"_s,
+                     u"insert into CardTypes_PayRate (CardType,Tno,PayRate) values ('A',1,1)"_s,
+                     u"insert into HouseType_Auto (HouseType,JobCode,PriceId0) values ('01','1','078')"_s});
+    const QStringList made = reference.split(u' ');
+    ServerCatalogue catalogue = ServerCatalogue::declared();
+    catalogue.exec(u"ALTER TABLE dbo.%2 ADD CONSTRAINT %1 FOREIGN KEY (%3) REFERENCES dbo.%4 (%5) ON UPDATE CASCADE"_s.arg(
+        made.at(0), made.at(1), made.at(2), made.at(3), made.at(3) == u"Prices"_s ? u"PriceID"_s : u"CardType"_s));
+    const DbError refused = catalogue.conflict(statement.section(u' ', 0, 0).toUpper(), made.at(0),
+                                               ServerCatalogue::Language(language), ServerCatalogue::Codes(codes));
+    auto *server = new RecordingDriver;
+    server->answer = [&](const QString &sql, const QVariantList &bound) -> QList<QVariantList> {
+        if (sql == Dialect(Dialect::SqlServer).referencesProbe()) {
+            if (!catalogueRead)
+                throw DbError(u"The SELECT permission was denied on the object 'foreign_keys'."_s, QString(), u"229"_s);
+            const Recordset rs = catalogue.query(sql, bound);
+            QList<QVariantList> out;
+            for (int r = 0; r < rs.recordCount(); ++r)
+                out << QVariantList{rs.valueAt(r, 0), rs.valueAt(r, 1), rs.valueAt(r, 2), rs.valueAt(r, 3)};
+            return out;
+        }
+        if (!sql.startsWith(u"select"_s))
+            throw refused;
+        return answeredFromTheFile(sql, bound);
+    };
+    Database onServer(u"references server"_s);
+    onServer.openServerDriver(server);
+    try {
+        onServer.exec(statement, {statement.contains(u"CardTypes"_s) ? u"A"_s : u"078"_s});
+        QFAIL("deleted");
+    } catch (const ReferenceRefused &e) {
+        QVERIFY2(!words.isEmpty(), qPrintable(e.text()));
+        QCOMPARE(e.text(), words);
+    } catch (const DbError &e) {
+        QVERIFY2(words.isEmpty(), qPrintable(u"told as: "_s + e.text()));
+        QVERIFY(e.text().contains(refused.text()));
     }
 }
 
