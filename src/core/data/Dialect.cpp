@@ -426,9 +426,10 @@ QString Dialect::referencesProbe() const
 {
     if (isSqlite())
         return QString();
-    return u"select fk.name,OBJECT_NAME(fk.parent_object_id),COL_NAME(fc.parent_object_id,fc.parent_column_id),"
-           "COL_NAME(fc.referenced_object_id,fc.referenced_column_id) from sys.foreign_keys fk inner join "
-           "sys.foreign_key_columns fc on fc.constraint_object_id=fk.object_id "
+    return u"select fk.name,OBJECT_NAME(fk.parent_object_id) as tablename,"
+           "COL_NAME(fc.parent_object_id,fc.parent_column_id) as columnname,"
+           "COL_NAME(fc.referenced_object_id,fc.referenced_column_id) as refcolumnname from sys.foreign_keys fk "
+           "inner join sys.foreign_key_columns fc on fc.constraint_object_id=fk.object_id "
            "where fk.referenced_object_id=OBJECT_ID(?)"_s;
 }
 
