@@ -211,6 +211,7 @@ void TstReferences::serverFormsOfTheRefusal_data()
     QTest::addColumn<QString>("serverText");
     QTest::addColumn<bool>("rowsFound");
     QTest::addColumn<QString>("words");   // empty: told as the server tells it
+    QTest::addColumn<QString>("codes");   // the server's error numbers, as QODBC gives them
     const QString deleteItem = u"delete from Prices where PriceID=?"_s;
     const QString restFee = kHeldItem + u"设置休息费：排序号 3 的休息费项目\n"_s + kItemAdvice;
     QTest::newRow("SQL Server 2000")
@@ -218,33 +219,39 @@ void TstReferences::serverFormsOfTheRefusal_data()
         << u"[Microsoft][ODBC SQL Server Driver][SQL Server]DELETE statement conflicted with COLUMN REFERENCE "
            "constraint 'FK_Prices_XiuXiFei_Prices'. The conflict occurred in database 'spa', table 'Prices_XiuXiFei', "
            "column 'PriceID'. (547)"_s
-        << true << restFee;
+        << true << restFee << QString();
     QTest::newRow("Chinese messages")
         << deleteItem
         << u"[Microsoft][ODBC SQL Server Driver][SQL Server]DELETE 语句与 REFERENCE 约束\"FK_Prices_XiuXiFei_Prices\"冲突。"
            "该冲突发生于数据库\"spa\"，表\"dbo.Prices_XiuXiFei\", column 'PriceID'。"_s
-        << true << restFee;
+        << true << restFee << QString();
     QTest::newRow("constraint named otherwise")
         << deleteItem
         << u"The DELETE statement conflicted with the REFERENCE constraint \"FK__Prices_Xi__Price__1A2B\". The conflict "
            "occurred in database \"spa\", table \"dbo.Prices_XiuXiFei\", column 'PriceID'."_s
-        << true << restFee;
+        << true << restFee << QString();
     QTest::newRow("code change")
         << u"UPDATE Prices SET PriceID=?, UserCode=? WHERE PriceID=?"_s
         << u"The UPDATE statement conflicted with the REFERENCE constraint \"FK_Prices_XiuXiFei_Prices\". The conflict "
            "occurred in database \"spa\", table \"dbo.Prices_XiuXiFei\", column 'PriceID'."_s
         << true
-        << u"项目 078 精选汗蒸门票 正被下列设置使用，不能修改代码：\n设置休息费：排序号 3 的休息费项目\n"_s + kItemAdvice;
+        << u"项目 078 精选汗蒸门票 正被下列设置使用，不能修改代码：\n设置休息费：排序号 3 的休息费项目\n"_s + kItemAdvice << QString();
     QTest::newRow("holding rows not read")
         << deleteItem << serverRefusal(u"Prices_XiuXiFei"_s, u"PriceID"_s, u"Prices"_s) << false
-        << u"要删除的项目正被下列设置使用，不能删除：\n设置休息费中的休息费项目\n"_s + kItemAdvice;
+        << u"要删除的项目正被下列设置使用，不能删除：\n设置休息费中的休息费项目\n"_s + kItemAdvice << u"547;3621"_s;
     QTest::newRow("a code the catalogue lacks")
         << u"UPDATE Prices_XiuXiFei SET PriceID=? WHERE ID=?"_s
         << u"The UPDATE statement conflicted with the FOREIGN KEY constraint \"FK_Prices_XiuXiFei_Prices\". The conflict "
            "occurred in database \"spa\", table \"dbo.Prices\", column 'PriceID'."_s
-        << true << QString();
+        << true << QString() << u"547;3621"_s;
     QTest::newRow("another refusal")
-        << deleteItem << u"Lock request time out period exceeded."_s << true << QString();
+        << deleteItem << u"Lock request time out period exceeded."_s << true << QString() << u"1222"_s;
+    // the number a reference's refusal shares with a check's
+    QTest::newRow("a check refused")
+        << u"UPDATE Prices SET PriceName=? WHERE PriceID=?"_s
+        << u"The UPDATE statement conflicted with the CHECK constraint \"CK_Prices_PriceName\". The conflict occurred in "
+           "database \"spa\", table \"dbo.Prices\", column 'PriceName'."_s
+        << true << QString() << u"547;3621"_s;
 }
 
 void TstReferences::serverFormsOfTheRefusal()
@@ -253,19 +260,21 @@ void TstReferences::serverFormsOfTheRefusal()
     QFETCH(QString, serverText);
     QFETCH(bool, rowsFound);
     QFETCH(QString, words);
+    QFETCH(QString, codes);
     referencesSetUp({u"insert into Prices (PriceID,PriceName) values ('078','精选汗蒸门票')"_s, restFeeRuleSql(3, u"078"_s)});
     auto *server = new RecordingDriver;
     server->answer = [&](const QString &sql, const QVariantList &bound) -> QList<QVariantList> {
         if (!sql.startsWith(u"select"_s))
-            throw DbError(serverText);
+            throw DbError(serverText, QString(), codes);
         if (!rowsFound)
             throw DbError(u"Invalid object name 'Prices_XiuXiFei'."_s);
         return answeredFromTheFile(sql, bound);
     };
     Database onServer(u"references server"_s);
     onServer.openServerDriver(server);
-    const QVariantList values = statement.count(u'?') == 3 ? QVariantList{u"079"_s, u"001"_s, u"078"_s}
-                                                           : QVariantList{u"078"_s, 1}.mid(0, statement.count(u'?'));
+    const QVariantList values = statement.count(u'?') == 3   ? QVariantList{u"079"_s, u"001"_s, u"078"_s}
+                                : statement.contains(u"SET PriceName"_s) ? QVariantList{u"汗蒸门票"_s, u"078"_s}
+                                                                        : QVariantList{u"078"_s, 1}.mid(0, statement.count(u'?'));
     try {
         onServer.exec(statement, values);
         QFAIL("written");
