@@ -5,6 +5,7 @@
 #include "core/data/References.h"
 #include "core/data/SchemaUpgrade.h"
 #include "support/RecordingDriver.h"
+#include "support/ServerCatalogue.h"
 #include "support/TestDb.h"
 
 #include <QtTest>
@@ -24,6 +25,8 @@ private Q_SLOTS:
     void deleteRefusedNamesWhatHoldsTheRow();
     void serverFormsOfTheRefusal_data();
     void serverFormsOfTheRefusal();
+    void referenceUnderAnotherName_data();
+    void referenceUnderAnotherName();
 
 private:
     TestDb *db = nullptr;
@@ -208,6 +211,7 @@ void TstReferences::serverFormsOfTheRefusal_data()
     QTest::addColumn<QString>("serverText");
     QTest::addColumn<bool>("rowsFound");
     QTest::addColumn<QString>("words");   // empty: told as the server tells it
+    QTest::addColumn<QString>("codes");   // the server's error numbers, as QODBC gives them
     const QString deleteItem = u"delete from Prices where PriceID=?"_s;
     const QString restFee = kHeldItem + u"设置休息费：排序号 3 的休息费项目\n"_s + kItemAdvice;
     QTest::newRow("SQL Server 2000")
@@ -215,33 +219,39 @@ void TstReferences::serverFormsOfTheRefusal_data()
         << u"[Microsoft][ODBC SQL Server Driver][SQL Server]DELETE statement conflicted with COLUMN REFERENCE "
            "constraint 'FK_Prices_XiuXiFei_Prices'. The conflict occurred in database 'spa', table 'Prices_XiuXiFei', "
            "column 'PriceID'. (547)"_s
-        << true << restFee;
+        << true << restFee << QString();
     QTest::newRow("Chinese messages")
         << deleteItem
         << u"[Microsoft][ODBC SQL Server Driver][SQL Server]DELETE 语句与 REFERENCE 约束\"FK_Prices_XiuXiFei_Prices\"冲突。"
            "该冲突发生于数据库\"spa\"，表\"dbo.Prices_XiuXiFei\", column 'PriceID'。"_s
-        << true << restFee;
+        << true << restFee << QString();
     QTest::newRow("constraint named otherwise")
         << deleteItem
         << u"The DELETE statement conflicted with the REFERENCE constraint \"FK__Prices_Xi__Price__1A2B\". The conflict "
            "occurred in database \"spa\", table \"dbo.Prices_XiuXiFei\", column 'PriceID'."_s
-        << true << restFee;
+        << true << restFee << QString();
     QTest::newRow("code change")
         << u"UPDATE Prices SET PriceID=?, UserCode=? WHERE PriceID=?"_s
         << u"The UPDATE statement conflicted with the REFERENCE constraint \"FK_Prices_XiuXiFei_Prices\". The conflict "
            "occurred in database \"spa\", table \"dbo.Prices_XiuXiFei\", column 'PriceID'."_s
         << true
-        << u"项目 078 精选汗蒸门票 正被下列设置使用，不能修改代码：\n设置休息费：排序号 3 的休息费项目\n"_s + kItemAdvice;
+        << u"项目 078 精选汗蒸门票 正被下列设置使用，不能修改代码：\n设置休息费：排序号 3 的休息费项目\n"_s + kItemAdvice << QString();
     QTest::newRow("holding rows not read")
         << deleteItem << serverRefusal(u"Prices_XiuXiFei"_s, u"PriceID"_s, u"Prices"_s) << false
-        << u"要删除的项目正被下列设置使用，不能删除：\n设置休息费中的休息费项目\n"_s + kItemAdvice;
+        << u"要删除的项目正被下列设置使用，不能删除：\n设置休息费中的休息费项目\n"_s + kItemAdvice << u"547;3621"_s;
     QTest::newRow("a code the catalogue lacks")
         << u"UPDATE Prices_XiuXiFei SET PriceID=? WHERE ID=?"_s
         << u"The UPDATE statement conflicted with the FOREIGN KEY constraint \"FK_Prices_XiuXiFei_Prices\". The conflict "
            "occurred in database \"spa\", table \"dbo.Prices\", column 'PriceID'."_s
-        << true << QString();
+        << true << QString() << u"547;3621"_s;
     QTest::newRow("another refusal")
-        << deleteItem << u"Lock request time out period exceeded."_s << true << QString();
+        << deleteItem << u"Lock request time out period exceeded."_s << true << QString() << u"1222"_s;
+    // the number a reference's refusal shares with a check's
+    QTest::newRow("a check refused")
+        << u"UPDATE Prices SET PriceName=? WHERE PriceID=?"_s
+        << u"The UPDATE statement conflicted with the CHECK constraint \"CK_Prices_PriceName\". The conflict occurred in "
+           "database \"spa\", table \"dbo.Prices\", column 'PriceName'."_s
+        << true << QString() << u"547;3621"_s;
 }
 
 void TstReferences::serverFormsOfTheRefusal()
@@ -250,19 +260,21 @@ void TstReferences::serverFormsOfTheRefusal()
     QFETCH(QString, serverText);
     QFETCH(bool, rowsFound);
     QFETCH(QString, words);
+    QFETCH(QString, codes);
     referencesSetUp({u"insert into Prices (PriceID,PriceName) values ('078','精选汗蒸门票')"_s, restFeeRuleSql(3, u"078"_s)});
     auto *server = new RecordingDriver;
     server->answer = [&](const QString &sql, const QVariantList &bound) -> QList<QVariantList> {
         if (!sql.startsWith(u"select"_s))
-            throw DbError(serverText);
+            throw DbError(serverText, QString(), codes);
         if (!rowsFound)
             throw DbError(u"Invalid object name 'Prices_XiuXiFei'."_s);
         return answeredFromTheFile(sql, bound);
     };
     Database onServer(u"references server"_s);
     onServer.openServerDriver(server);
-    const QVariantList values = statement.count(u'?') == 3 ? QVariantList{u"079"_s, u"001"_s, u"078"_s}
-                                                           : QVariantList{u"078"_s, 1}.mid(0, statement.count(u'?'));
+    const QVariantList values = statement.count(u'?') == 3   ? QVariantList{u"079"_s, u"001"_s, u"078"_s}
+                                : statement.contains(u"SET PriceName"_s) ? QVariantList{u"汗蒸门票"_s, u"078"_s}
+                                                                        : QVariantList{u"078"_s, 1}.mid(0, statement.count(u'?'));
     try {
         onServer.exec(statement, values);
         QFAIL("written");
@@ -272,6 +284,95 @@ void TstReferences::serverFormsOfTheRefusal()
     } catch (const DbError &e) {
         QVERIFY2(words.isEmpty(), qPrintable(e.text()));
         QVERIFY(e.text().contains(serverText));
+    }
+}
+
+// A site whose references were made by hand or by another tool: the server names its own constraint, in
+// the login's language, and QODBC gives its error number 547 (Qt 6.5 on) or only the last record's; the
+// refusal is told in the manager's words all the same, as the server's catalogue or its number and
+// words show it. A refusal by a reference the schema does not declare, or of another kind, is told as
+// the server tells it.
+void TstReferences::referenceUnderAnotherName_data()
+{
+    using Language = ServerCatalogue::Language;
+    using Codes = ServerCatalogue::Codes;
+    QTest::addColumn<QString>("statement");
+    QTest::addColumn<QString>("reference");   // the reference the site made: "name table column refTable"
+    QTest::addColumn<int>("language");
+    QTest::addColumn<int>("codes");
+    QTest::addColumn<bool>("catalogueRead");
+    QTest::addColumn<QString>("words");   // empty: told as the server tells it
+    const QString deleteItem = u"delete from Prices where PriceID=?"_s;
+    const QString deleteType = u"DELETE FROM CardTypes WHERE CardType=?"_s;
+    const QString restFee = kHeldItem + u"设置休息费：排序号 3 的休息费项目\n"_s + kItemAdvice;
+    const QString giftRate = u"卡类型 A 金卡 正被下列设置使用，不能删除：\n贵宾卡类型明细定义：赠送金额自动支付项目明细定义 2 行\n"
+                             "请先在这些设置中改用其他卡类型或删除它们。"_s;
+    const QString payRate = u"卡类型 A 金卡 正被下列设置使用，不能删除：\n卡类型按项目付款比率：1 行\n"
+                            "请先在这些设置中改用其他卡类型或删除它们。"_s;
+    const QString restFeeRef = u"FK__Prices_Xi__Price__0AD2A005 Prices_XiuXiFei PriceID Prices"_s;
+    const QString giftRateRef = u"FK__CardTypes__CardT__5EBF139D CardTypes_Item_GiftPayRate CardType CardTypes"_s;
+    QTest::newRow("Chinese, last record's number")
+        << deleteItem << restFeeRef << int(Language::Chinese) << int(Codes::Last) << true << restFee;
+    QTest::newRow("Chinese, every number, catalogue unread")
+        << deleteItem << restFeeRef << int(Language::Chinese) << int(Codes::Every) << false << restFee;
+    QTest::newRow("Chinese, card type's gift-money pay ratios")
+        << deleteType << giftRateRef << int(Language::Chinese) << int(Codes::Last) << true << giftRate;
+    QTest::newRow("Chinese, card type's pay rates")
+        << deleteType << u"FK__CardTypes__CardT__60A75C0F CardTypes_PayRate CardType CardTypes"_s
+        << int(Language::Chinese) << int(Codes::Every) << true << payRate;
+    QTest::newRow("English, card type")
+        << deleteType << giftRateRef << int(Language::English) << int(Codes::Last) << true << giftRate;
+    QTest::newRow("a reference the schema does not declare")
+        << deleteItem << u"FK_HouseType_Auto_Prices HouseType_Auto PriceId0 Prices"_s << int(Language::Chinese)
+        << int(Codes::Every) << true << QString();
+}
+
+void TstReferences::referenceUnderAnotherName()
+{
+    QFETCH(QString, statement);
+    QFETCH(QString, reference);
+    QFETCH(int, language);
+    QFETCH(int, codes);
+    QFETCH(bool, catalogueRead);
+    QFETCH(QString, words);
+    referencesSetUp({u"insert into Prices (PriceID,PriceName) values ('078','精选汗蒸门票')"_s, restFeeRuleSql(3, u"078"_s),
+                     u"insert into CardTypes (CardType,CardName) values ('A','金卡')"_s,
+                     u"insert into CardTypes_Item_GiftPayRate (CardType,PriceList,PayRate) values "
+                     "('A',',078,',0.5),('A',',077,',1)"_s,
+                     u"insert into CardTypes_PayRate (CardType,Tno,PayRate) values ('A',1,1)"_s,
+                     u"insert into HouseType_Auto (HouseType,JobCode,PriceId0) values ('01','1','078')"_s});
+    const QStringList made = reference.split(u' ');
+    ServerCatalogue catalogue = ServerCatalogue::declared();
+    catalogue.exec(u"ALTER TABLE dbo.%2 ADD CONSTRAINT %1 FOREIGN KEY (%3) REFERENCES dbo.%4 (%5) ON UPDATE CASCADE"_s.arg(
+        made.at(0), made.at(1), made.at(2), made.at(3), made.at(3) == u"Prices"_s ? u"PriceID"_s : u"CardType"_s));
+    const DbError refused = catalogue.conflict(statement.section(u' ', 0, 0).toUpper(), made.at(0),
+                                               ServerCatalogue::Language(language), ServerCatalogue::Codes(codes));
+    auto *server = new RecordingDriver;
+    server->answer = [&](const QString &sql, const QVariantList &bound) -> QList<QVariantList> {
+        if (sql == Dialect(Dialect::SqlServer).referencesProbe()) {
+            if (!catalogueRead)
+                throw DbError(u"The SELECT permission was denied on the object 'foreign_keys'."_s, QString(), u"229"_s);
+            const Recordset rs = catalogue.query(sql, bound);
+            QList<QVariantList> out;
+            for (int r = 0; r < rs.recordCount(); ++r)
+                out << QVariantList{rs.valueAt(r, 0), rs.valueAt(r, 1), rs.valueAt(r, 2), rs.valueAt(r, 3)};
+            return out;
+        }
+        if (!sql.startsWith(u"select"_s))
+            throw refused;
+        return answeredFromTheFile(sql, bound);
+    };
+    Database onServer(u"references server"_s);
+    onServer.openServerDriver(server);
+    try {
+        onServer.exec(statement, {statement.contains(u"CardTypes"_s) ? u"A"_s : u"078"_s});
+        QFAIL("deleted");
+    } catch (const ReferenceRefused &e) {
+        QVERIFY2(!words.isEmpty(), qPrintable(e.text()));
+        QCOMPARE(e.text(), words);
+    } catch (const DbError &e) {
+        QVERIFY2(words.isEmpty(), qPrintable(u"told as: "_s + e.text()));
+        QVERIFY(e.text().contains(refused.text()));
     }
 }
 

@@ -121,6 +121,8 @@ public:
         if (sql.startsWith("select name from sysobjects where name=?"))
             return rows({"name"}, objects.contains(params.value(0).toString()) ? QList<QVariantList>{{params.value(0)}}
                                                                                : QList<QVariantList>{});
+        if (sql == d.referencesProbe())   // the references under other names: none
+            return rows({"name", "table", "column", "refColumn"}, {});
         if (sql.startsWith("select i.name"))
             return rows({"name", "is_unique", "type", "is_primary_key", "is_unique_constraint", "has_filter", "column",
                          "is_included_column"},

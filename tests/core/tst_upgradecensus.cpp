@@ -79,6 +79,8 @@ private Q_SLOTS:
     void twice_data();
     void twice();
     void embeddedAsTheServer();
+    void referenceUnderAnotherName_data();
+    void referenceUnderAnotherName();
 };
 
 void TstUpgradeCensus::twice_data()
@@ -210,6 +212,46 @@ void TstUpgradeCensus::embeddedAsTheServer()
                     differ << u"%1.%2: %3 embedded, %4 on the server"_s.arg(t.name, col.name, d.type, col.type);
     }
     QVERIFY2(differ.isEmpty(), qPrintable(differ.join(u'\n')));
+}
+
+// A site whose card-type references another tool made under its own names (cascading as ours): the
+// steps that add ours take them as done, at every start, and tell the operator nothing; a step whose
+// reference is missing still adds it beside them
+void TstUpgradeCensus::referenceUnderAnotherName_data()
+{
+    QTest::addColumn<QStringList>("made");   // "table name" of each reference made under another name
+    QTest::addColumn<QStringList>("added");  // the references the upgrade adds
+    QTest::newRow("both") << QStringList{u"CardTypes_Item_GiftPayRate FK__CardTypes__CardT__5EBF139D"_s,
+                                         u"CardTypes_PayRate FK__CardTypes__CardT__60A75C0F"_s}
+                          << QStringList{};
+    QTest::newRow("one") << QStringList{u"CardTypes_Item_GiftPayRate FK__CardTypes__CardT__5EBF139D"_s}
+                         << QStringList{u"FK_CardTypes_PayRate_CardTypes"_s};
+}
+
+void TstUpgradeCensus::referenceUnderAnotherName()
+{
+    QFETCH(QStringList, made);
+    QFETCH(QStringList, added);
+    ServerCatalogue c = ServerCatalogue::declared();
+    for (const QString &m : made)
+        c.exec(u"ALTER TABLE dbo.%1 ADD CONSTRAINT %2 FOREIGN KEY (CardType) REFERENCES dbo.CardTypes (CardType) "
+               "ON UPDATE CASCADE"_s.arg(m.section(u' ', 0, 0), m.section(u' ', 1)));
+    setRefusalReader([] { return true; });
+    for (int start = 1; start <= 2; ++start) {
+        c.sent.clear();
+        QCOMPARE(UpgradeSchema(c), Result::Completed);
+        QVERIFY2(c.refused.isEmpty(), qPrintable(c.refused.join(u'\n')));
+        QVERIFY2(c.failures().isEmpty(), qPrintable(c.failures().join(u'\n')));
+        QStringList sentKeys;
+        for (const ServerCatalogue::Sent &sent : c.sent)
+            if (sent.sql.contains(u"FOREIGN KEY"_s))
+                sentKeys << sent.sql.section(u"CONSTRAINT "_s, 1).section(u' ', 0, 0);
+        QCOMPARE(sentKeys, start == 1 ? added : QStringList());
+        QVERIFY(Messages::shown().isEmpty());
+    }
+    setRefusalReader(nullptr);
+    for (const QString &name : added)
+        QVERIFY(c.hasObject(name));
 }
 
 QB_TEST_GUILESS_MAIN(TstUpgradeCensus)

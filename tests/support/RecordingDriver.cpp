@@ -66,7 +66,7 @@ private:
                 m_rows = m_driver->answer(sql, values);
             }
         } catch (const DbError &e) {
-            setLastError(QSqlError(e.text(), e.text(), QSqlError::StatementError));
+            setLastError(QSqlError(e.text(), e.text(), QSqlError::StatementError, e.codes()));
             return false;
         }
         setSelect(sql.trimmed().startsWith(u"select"_s, Qt::CaseInsensitive) || sql.contains(u"SCOPE_IDENTITY"_s));

@@ -18,7 +18,8 @@ public:
     };
     QList<Sent> sent;
     QStringList units;   // begin, commit and rollback as the driver is asked for them
-    // the rows a selection answers (none without it); a statement it throws DbError for is refused
+    // the rows a selection answers (none without it); a statement it throws DbError for is refused,
+    // with the DbError's codes as the native error code
     std::function<QList<QVariantList>(const QString &sql, const QVariantList &values)> answer;
     // the catalogue holds the base schema's tables (the data layer's probe of a table's columns is
     // answered from it), so that code which checks its names against the database runs

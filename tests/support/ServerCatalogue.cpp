@@ -12,7 +12,7 @@ namespace {
 
 [[noreturn]] void refuse(int number, const QString &words)
 {
-    throw DbError(u"Msg %1: %2"_s.arg(number).arg(words));
+    throw DbError(u"Msg %1: %2"_s.arg(number).arg(words), QString(), QString::number(number));
 }
 
 // "varchar" of "varchar(20)"
@@ -344,7 +344,7 @@ void ServerCatalogue::run(const QString &sql)
                 t.columns << d.column;
                 if (!d.defaultValue.isEmpty()) {
                     t.columns.last().defaultName = u"DF__%1__%2__%3"_s.arg(name, d.column.name).arg(++m_systemNames);
-                    m_state.constraints.insert(lower(t.columns.last().defaultName), {name, d.column.name, {}, {}});
+                    m_state.constraints.insert(lower(t.columns.last().defaultName), {name, d.column.name, {}, {}, t.columns.last().defaultName});
                 }
                 if (d.unique)
                     t.indexes << Index{u"UQ__%1__%2"_s.arg(name).arg(++m_systemNames), true, false, {d.column.name}};
@@ -355,7 +355,7 @@ void ServerCatalogue::run(const QString &sql)
             if (!keys.isEmpty()) {
                 const QString pk = u"PK__%1__%2"_s.arg(name).arg(++m_systemNames);
                 t.indexes << Index{pk, true, true, keys};
-                m_state.constraints.insert(lower(pk), {name, keys.join(u','), {}, {}});
+                m_state.constraints.insert(lower(pk), {name, keys.join(u','), {}, {}, pk});
             }
             m_state.tables.insert(lower(name), t);
             return;
@@ -445,7 +445,7 @@ void ServerCatalogue::run(const QString &sql)
             t.columns << d.column;
             if (!d.defaultValue.isEmpty()) {
                 t.columns.last().defaultName = u"DF__%1__%2__%3"_s.arg(name, d.column.name).arg(++m_systemNames);
-                m_state.constraints.insert(lower(t.columns.last().defaultName), {name, d.column.name, {}, {}});
+                m_state.constraints.insert(lower(t.columns.last().defaultName), {name, d.column.name, {}, {}, t.columns.last().defaultName});
             }
         }
         return;
@@ -466,7 +466,7 @@ void ServerCatalogue::run(const QString &sql)
         if (!c->defaultName.isEmpty())
             refuse(1781, u"Column already has a DEFAULT bound to it. Could not create constraint or index."_s);
         c->defaultName = constraint;
-        m_state.constraints.insert(lower(constraint), {name, column, {}, {}});
+        m_state.constraints.insert(lower(constraint), {name, column, {}, {}, constraint});
         return;
     }
     w.want("foreign");
@@ -493,11 +493,60 @@ void ServerCatalogue::run(const QString &sql)
     if (baseType(c->type) != baseType(rc->type))
         refuse(1778, u"Column 'dbo.%1.%2' is not the same data type as referencing column '%3.%4' in foreign key '%5'."_s.arg(
                          refTable, refColumn, name, column, constraint));
-    if (w.is("on")) {
-        w.want("update");
-        w.want("cascade");
+    Constraint fk{name, column, refTable, refColumn, constraint};
+    while (w.is("on")) {
+        const bool update = w.is("update");
+        if (!update)
+            w.want("delete");
+        if (w.is("cascade"))
+            (update ? fk.cascadeUpdate : fk.cascadeDelete) = true;
+        else if (w.is("no"))
+            w.want("action");
+        else
+            refuse(102, u"not modelled: "_s + sql);
     }
-    m_state.constraints.insert(lower(constraint), {name, column, refTable, refColumn});
+    // a table is reached once at most by the cascades that a change of a row starts
+    for (const bool update : {true, false})
+        if ((update ? fk.cascadeUpdate : fk.cascadeDelete)
+            && (cascades(refTable, name, update) || cascades(name, refTable, update)
+                || refTable.compare(name, Qt::CaseInsensitive) == 0))
+            refuse(1785, u"Introducing FOREIGN KEY constraint '%1' on table '%2' may cause cycles or multiple cascade "
+                         "paths. Specify ON DELETE NO ACTION or ON UPDATE NO ACTION, or modify other FOREIGN KEY "
+                         "constraints. Msg 1750: Could not create constraint or index. See previous errors."_s
+                             .arg(constraint, name));
+    m_state.constraints.insert(lower(constraint), fk);
+}
+
+bool ServerCatalogue::cascades(const QString &from, const QString &to, bool update) const
+{
+    QStringList reached{from.toLower()};
+    for (qsizetype k = 0; k < reached.size(); ++k)
+        for (const Constraint &c : m_state.constraints)
+            if ((update ? c.cascadeUpdate : c.cascadeDelete) && lower(c.refTable) == reached.at(k)) {
+                if (c.table.compare(to, Qt::CaseInsensitive) == 0)
+                    return true;
+                if (!reached.contains(lower(c.table)))
+                    reached << lower(c.table);
+            }
+    return false;
+}
+
+DbError ServerCatalogue::conflict(const QString &verb, const QString &constraint, Language language, Codes codes) const
+{
+    const Constraint c = m_state.constraints.value(lower(constraint));
+    const QString database = u"spa"_s;
+    QStringList records;
+    if (language == Language::English)
+        records << u"The %1 statement conflicted with the REFERENCE constraint \"%2\". The conflict occurred in database "
+                   "\"%3\", table \"dbo.%4\", column '%5'."_s.arg(verb, constraint, database, c.table, c.column)
+                << u"The statement has been terminated."_s;
+    else
+        records << u"%1 语句与 REFERENCE 约束\"%2\"冲突。该冲突发生于数据库\"%3\"，表\"dbo.%4\", column '%5'。"_s.arg(
+                       verb, constraint, database, c.table, c.column)
+                << u"语句已终止。"_s;
+    for (QString &r : records)
+        r.prepend(u"[FreeTDS][SQL Server]"_s);
+    return DbError(records.join(u' '), QString(), codes == Codes::Every ? u"547;3621"_s : u"3621"_s);
 }
 
 Recordset ServerCatalogue::query(const QString &sql, const QVariantList &params)
@@ -522,6 +571,13 @@ Recordset ServerCatalogue::query(const QString &sql, const QVariantList &params)
                 return columnRows(one, withoutDefault, false);
     if (sql == m_dialect.columnShapeProbe())
         return columnRows(false, false, true);
+    if (sql == m_dialect.referencesProbe()) {
+        QList<QVariantList> out;
+        for (const Constraint &c : std::as_const(m_state.constraints))
+            if (c.refTable.compare(table.section(u'.', -1), Qt::CaseInsensitive) == 0)
+                out << QVariantList{c.name, c.table, c.column, c.refColumn};
+        return rows(sql, params, {u"name"_s, u"table"_s, u"column"_s, u"refColumn"_s}, out);
+    }
     if (sql == m_dialect.objectProbe())
         return rows(sql, params, {u"name"_s}, hasObject(table) ? QList<QVariantList>{{table}} : QList<QVariantList>{});
     if (sql == m_dialect.indexNames()) {

@@ -1,4 +1,5 @@
 #pragma once
+#include "core/data/DbError.h"
 #include "core/data/Dialect.h"
 #include "core/data/SchemaUpgrade.h"
 
@@ -11,8 +12,8 @@
 // it), constraints and indexes. It runs the schema statements the upgrade sends as the server does,
 // refusing what the server refuses with its error number and words (an object or column that is
 // there already, a table or column that is not, a second default, a column change an index or a
-// default depends on, a foreign key without its table or key), answers the catalogue probes from
-// what it holds, and keeps a unit whole or undoes it. It holds no rows: the migration's data
+// default depends on, a foreign key without its table or key, a second cascade path), answers the
+// catalogue probes from what it holds, words a reference's refusal of a delete as the server does, and keeps a unit whole or undoes it. It holds no rows: the migration's data
 // statements are taken as long as their table is there and they compare no text or ntext column of it
 // (nor make one distinct), which the server refuses; such a column changes type only to a (max) one.
 class ServerCatalogue : public SchemaUpgrade::Target {
@@ -46,6 +47,14 @@ public:
     void setType(const QString &table, const QString &column, const QString &type, bool nullable = true);
     void dropDefault(const QString &table, const QString &column);
 
+    // The server's refusal of a statement ("DELETE", "UPDATE") of rows that the foreign key
+    // `constraint` holds, in its English or Chinese words (the login's language), with its error
+    // numbers as QODBC gives them: every diagnostic record's ("547;3621", Qt 6.5 on) or the last
+    // one's ("3621", before)
+    enum class Language { English, Chinese };
+    enum class Codes { Every, Last };
+    DbError conflict(const QString &verb, const QString &constraint, Language language, Codes codes) const;
+
     const Dialect &dialect() const override { return m_dialect; }
     void exec(const QString &sql, const QVariantList &params = {}) override;
     Recordset query(const QString &sql, const QVariantList &params = {}) override;
@@ -71,7 +80,11 @@ private:
         QString table;
         QString column;
         QString refTable, refColumn;   // a foreign key's
+        QString name;                  // as it was given (a foreign key's)
+        bool cascadeUpdate = false, cascadeDelete = false;
     };
+    // whether the cascades of a change of `from`'s rows reach `to`
+    bool cascades(const QString &from, const QString &to, bool update) const;
     struct State {
         QMap<QString, Table> tables;              // by lower-case name
         QMap<QString, Constraint> constraints;    // by lower-case name

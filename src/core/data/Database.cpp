@@ -78,7 +78,7 @@ QString sqliteError(sqlite3 *db)
 // A failure of the database, thrown with its text: an amount past what money holds (the server's
 // error 8115, and the embedded database's money arithmetic that says the same) as MoneyOverflow, whose
 // text is the manager's and names the rows that hold such figures
-[[noreturn]] void throwFailure(const QString &text, const QString &sql)
+[[noreturn]] void throwFailure(const QString &text, const QString &sql, const QString &codes = QString())
 {
     static const QRegularExpression money(u"Arithmetic overflow error converting [^.]* to data type (small)?money"_s,
                                           QRegularExpression::CaseInsensitiveOption);
@@ -87,7 +87,7 @@ QString sqliteError(sqlite3 *db)
         const std::optional<double> figure = SqlArithmetic::takeOverflowFigure();
         throw MoneyOverflow(figure ? MoneyRange::figureText(*figure) : QString(), sql);
     }
-    throw DbError(text, sql);
+    throw DbError(text, sql, codes);
 }
 
 // A delete or a change of a code that a reference the schema declares refuses is told in the manager's
@@ -96,7 +96,7 @@ void throwIfHeld(Database &db, const DbError &e, const QString &sql, const QVari
 {
     if (typeid(e) != typeid(DbError))
         return;   // the program's own refusals, and a money overflow (whose text looks for its rows)
-    if (std::optional<ReferenceRefused> held = References::refusal(db, e.text(), sql, params))
+    if (std::optional<ReferenceRefused> held = References::refusal(db, e.text(), e.codes(), sql, params))
         throw *held;
 }
 
@@ -533,7 +533,7 @@ QSqlQuery odbcQuery(const QSqlDatabase &db, const QString &sql, const QVariantLi
     for (const QVariant &v : params)
         q.addBindValue(v);
     if (!q.exec())
-        throwFailure(q.lastError().text(), sql);
+        throwFailure(q.lastError().text(), sql, q.lastError().nativeErrorCode());
     return q;
 }
 
@@ -1595,9 +1595,10 @@ void PreparedStatement::run(const QVariantList &params)
         m_query->bindValue(k, values.at(k));
     if (!m_query->exec()) {
         const QString text = m_query->lastError().text();
-        if (std::optional<ReferenceRefused> held = References::refusal(*m_owner, text, m_sql, params))
+        const QString codes = m_query->lastError().nativeErrorCode();
+        if (std::optional<ReferenceRefused> held = References::refusal(*m_owner, text, codes, m_sql, params))
             throw *held;
-        throwFailure(text, m_sql);
+        throwFailure(text, m_sql, codes);
     }
     m_lastChanged = m_query->numRowsAffected();
     ++m_rows;

@@ -8,15 +8,18 @@
 // A database failure, carrying the server's own text.
 class DbError : public std::runtime_error {
 public:
-    explicit DbError(const QString &text, const QString &sql = QString())
-        : std::runtime_error(text.toStdString()), m_text(text), m_sql(sql) {}
+    explicit DbError(const QString &text, const QString &sql = QString(), const QString &codes = QString())
+        : std::runtime_error(text.toStdString()), m_text(text), m_sql(sql), m_codes(codes) {}
     // what the manager is told
     virtual const QString &text() const { return m_text; }
     const QString &sql() const { return m_sql; }
+    // the server's error numbers as the driver gives them ("547;3621"; before Qt 6.5 the last one only)
+    const QString &codes() const { return m_codes; }
 
 private:
     QString m_text;
     QString m_sql;
+    QString m_codes;
 };
 
 // An amount past what a money column holds (-922337203685477.5808 to 922337203685477.5807), met in

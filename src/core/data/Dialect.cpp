@@ -422,6 +422,17 @@ QString Dialect::objectProbe() const
     return u"select name from sysobjects where name=?"_s;
 }
 
+QString Dialect::referencesProbe() const
+{
+    if (isSqlite())
+        return QString();
+    return u"select fk.name,OBJECT_NAME(fk.parent_object_id) as tablename,"
+           "COL_NAME(fc.parent_object_id,fc.parent_column_id) as columnname,"
+           "COL_NAME(fc.referenced_object_id,fc.referenced_column_id) as refcolumnname from sys.foreign_keys fk "
+           "inner join sys.foreign_key_columns fc on fc.constraint_object_id=fk.object_id "
+           "where fk.referenced_object_id=OBJECT_ID(?)"_s;
+}
+
 int Dialect::probedLength(const QVariant &probed) const
 {
     return isSqlite() ? probeLength(probed.toString()) : probed.toInt();

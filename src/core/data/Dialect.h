@@ -159,6 +159,10 @@ public:
     QString indexColumnsProbe() const;
     // a row when the database holds an object (table, constraint, index) of the name (parameter)
     QString objectProbe() const;
+    // the server's references to a table (parameter "dbo.Table"), whatever their names: one row per
+    // reference with its name, the holding table and column, and the referenced column. The server's
+    // only: the embedded database names none of its keys (empty)
+    QString referencesProbe() const;
     // the names of every index of the database, one a row
     QString indexNames() const;
     // declared width in bytes of a probed column, from the probe's row

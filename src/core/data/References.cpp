@@ -43,6 +43,28 @@ bool sameName(const QString &a, const QString &b)
     return a.compare(b, Qt::CaseInsensitive) == 0;
 }
 
+// the server's error number of a statement that conflicts with a constraint
+constexpr int kReferenceConflict = 547;
+
+bool nameChar(QChar c)
+{
+    return c.isDigit() || (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || c == u'_' || c == u'@' || c == u'#'
+        || c == u'$';
+}
+
+// where the server's words name `name` whole (quoted, or beside words of any language)
+bool namedIn(const QString &text, const QString &name)
+{
+    if (name.isEmpty())
+        return false;
+    for (qsizetype at = text.indexOf(name, 0, Qt::CaseInsensitive); at >= 0;
+         at = text.indexOf(name, at + 1, Qt::CaseInsensitive))
+        if ((at == 0 || !nameChar(text.at(at - 1)))
+            && (at + name.size() == text.size() || !nameChar(text.at(at + name.size()))))
+            return true;
+    return false;
+}
+
 // The refused statement: a delete or an update of one table, and, where its shape is the plain one
 // ("delete from T where …", "update T set … where …"), its condition with the values bound to it.
 struct RefusedWrite {
@@ -279,7 +301,7 @@ const Holder *holder(const QString &table, const QString &column)
     return nullptr;
 }
 
-std::optional<ReferenceRefused> refusal(Database &db, const QString &text, const QString &sql,
+std::optional<ReferenceRefused> refusal(Database &db, const QString &text, const QString &codes, const QString &sql,
                                         const QVariantList &params)
 {
     const std::optional<RefusedWrite> w = refusedWrite(sql, params);
@@ -294,17 +316,32 @@ std::optional<ReferenceRefused> refusal(Database &db, const QString &text, const
     for (const Reference &r : declared())
         if (!holder(r.table, r.column))
             refs << r;
-    // the server names the constraint (in any language of its messages) and the holding table
-    static const QRegularExpression serverForm(
-        u"(?:DELETE|UPDATE) statement conflicted with (?:the )?(?:COLUMN )?REFERENCE constraint"_s,
-        QRegularExpression::CaseInsensitiveOption);
-    static const QRegularExpression serverTable(u"(?:table|表)\\s*[\"'“]?(?:\\w+\\.)?(\\w+)[\"'”]?"_s,
-                                                QRegularExpression::CaseInsensitiveOption);
-    const Reference *named = nullptr;
+    QList<Reference> ofTable;   // the references to the written table
     for (const Reference &r : refs)
-        if (text.contains(r.constraint(), Qt::CaseInsensitive)
-            && (!named || r.constraint().size() > named->constraint().size()))
-            named = &r;
+        if (sameName(r.refTable, w->table))
+            ofTable << r;
+    // the constraint the server names: by the program's own name, or by the name the server's catalogue
+    // holds for a reference to the written table (one made by hand or by another tool)
+    std::optional<Reference> named;
+    for (const Reference &r : refs)
+        if (namedIn(text, r.constraint()) && (!named || r.constraint().size() > named->constraint().size()))
+            named = r;
+    if (!named && db.dialect().isSqlServer() && !ofTable.isEmpty()) {
+        try {
+            const Recordset rs = db.query(db.dialect().referencesProbe(), {u"dbo."_s + w->table});
+            for (int k = 0; k < rs.recordCount() && !named; ++k) {
+                if (!namedIn(text, rs.valueAt(k, 0).toString().trimmed()))
+                    continue;
+                for (const Reference &r : ofTable)
+                    if (sameName(r.table, rs.valueAt(k, 1).toString()) && sameName(r.column, rs.valueAt(k, 2).toString()))
+                        named = r;
+                if (!named)
+                    return std::nullopt;   // a reference the schema does not declare: told as the server tells it
+            }
+        } catch (const DbError &) {
+            // a catalogue that cannot be read: the refusal is known by its number and words
+        }
+    }
     QList<Reference> refusing;
     bool fromServer = false;
     if (named) {
@@ -313,16 +350,24 @@ std::optional<ReferenceRefused> refusal(Database &db, const QString &text, const
         refusing << *named;
         fromServer = true;
     } else {
+        // the server's error number (a delete conflicts with nothing but a reference), or its words in
+        // any language: the statement's and the constraint kind's keywords stand untranslated
+        static const QRegularExpression serverForm(
+            u"(?<![A-Za-z_])(?:DELETE|UPDATE)(?![A-Za-z_]).*(?<![A-Za-z_])REFERENCE(?![A-Za-z_])"_s,
+            QRegularExpression::DotMatchesEverythingOption);
         const bool embedded = text.trimmed() == u"FOREIGN KEY constraint failed"_s;
-        const bool server = serverForm.match(text).hasMatch();
+        const bool numbered = db.dialect().isSqlServer() && !w->update
+            && codes.split(u';').contains(QString::number(kReferenceConflict));
+        const bool server = numbered || serverForm.match(text).hasMatch();
         if ((!embedded && !server) || w->table.isEmpty())
             return std::nullopt;
-        const QString holding = server ? serverTable.match(text, serverForm.match(text).capturedEnd()).captured(1)
-                                       : QString();
-        for (const Reference &r : refs)
-            if (sameName(r.refTable, w->table) && (holding.isEmpty() || sameName(r.table, holding)))
+        // the holding table where the server's words name it
+        for (const Reference &r : ofTable)
+            if (server && namedIn(text, r.table))
                 refusing << r;
-        fromServer = server && !holding.isEmpty();
+        fromServer = !refusing.isEmpty();
+        if (refusing.isEmpty())
+            refusing = ofTable;
     }
     if (refusing.isEmpty())
         return std::nullopt;

@@ -47,8 +47,10 @@ const Holder *holder(const QString &table, const QString &column);
 
 // The refusal `text` of statement `sql` (run with `params` on `db`) in the manager's words, naming the
 // row refused and the rows that hold it; nothing when it is no delete or code change refused by a
-// declared reference (the text is then told as it stands).
-std::optional<ReferenceRefused> refusal(Database &db, const QString &text, const QString &sql,
+// declared reference (the text is then told as it stands). A refusal is known by the server's error
+// number among `codes` (DbError::codes), by the name of the reference it names (the program's own, or
+// any other the server's catalogue holds for a declared reference) or by its words in any language.
+std::optional<ReferenceRefused> refusal(Database &db, const QString &text, const QString &codes, const QString &sql,
                                         const QVariantList &params);
 
 }

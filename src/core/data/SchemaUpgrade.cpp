@@ -867,8 +867,26 @@ QString notIdsIn(Target &db, const ProbeRow &column, QString &statement)
         .arg(items.join(u"、"_s));
 }
 
+// Whether the server holds a foreign key step's reference: under the step's name, or under any other
+// from the same column to the same key (made by hand or by another tool, beside which the server
+// would refuse the step's as a second cascade path)
+bool referenceThere(Target &db, const Step &s)
+{
+    if (!db.query(db.dialect().objectProbe(), {s.constraint}).isEmpty())
+        return true;
+    const Recordset rs = db.query(db.dialect().referencesProbe(), {u"dbo."_s + s.refTable});
+    const auto same = [](const QVariant &v, const QString &name) {
+        return v.toString().trimmed().compare(name, Qt::CaseInsensitive) == 0;
+    };
+    for (int k = 0; k < rs.recordCount(); ++k)
+        if (same(rs.valueAt(k, 1), s.table) && same(rs.valueAt(k, 2), s.columns.value(0).name)
+            && same(rs.valueAt(k, 3), s.refColumn))
+            return true;
+    return false;
+}
+
 // What of a step the catalogue shows still to be done: nothing for a table or a column that is there,
-// a default already bound or a key of that name; nothing either where the statement could only fail
+// a default already bound or a reference of the column to its key under any name; nothing either where the statement could only fail
 // (its table, column or referenced table missing). Of several added columns only the missing ones are
 // added. The whole step when the catalogue cannot be read.
 QStringList stillNeeded(Target &db, const Step &s, const QStringList &rendered, Catalogue &cat)
@@ -893,7 +911,7 @@ QStringList stillNeeded(Target &db, const Step &s, const QStringList &rendered, 
         case Kind::AddForeignKey:
             if (!rowOf(cat.columns(s.table, false), s.columns.value(0).name) || cat.columns(s.refTable, false).isEmpty())
                 return {};
-            return db.query(db.dialect().objectProbe(), {s.constraint}).isEmpty() ? rendered : QStringList();
+            return referenceThere(db, s) ? QStringList() : rendered;
         case Kind::WidenColumns:
         case Kind::MigratePriceType:
         case Kind::VersionGuard:
@@ -923,8 +941,7 @@ bool refused(Target &db, const Step &s, Catalogue &cat)
         case Kind::AddDefault:
             return rowOf(cat.columns(s.table, true), s.columns.value(0).name) != nullptr;
         case Kind::AddForeignKey:
-            return !cols.isEmpty() && rowOf(cols, s.columns.value(0).name)
-                && db.query(db.dialect().objectProbe(), {s.constraint}).isEmpty();
+            return !cols.isEmpty() && rowOf(cols, s.columns.value(0).name) && !referenceThere(db, s);
         case Kind::WidenColumns:
         case Kind::MigratePriceType:
         case Kind::VersionGuard:
