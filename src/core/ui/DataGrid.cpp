@@ -3,6 +3,9 @@
 #include "core/data/MoneyRange.h"
 
 #include "core/data/DbError.h"
+#include "core/data/CodeKeys.h"
+#include "core/data/Collation.h"
+#include "core/data/References.h"
 #include "core/data/BaseSchema.h"
 #include "core/data/NumberRule.h"
 #include "core/data/ClockText.h"
@@ -51,6 +54,8 @@ protected:
                 m_grid->deleteCurrentRow();
                 return;
             }
+            if (e->key() == Qt::Key_Escape && e->modifiers() == Qt::NoModifier && m_grid->takeBackRow())
+                return;
             const QModelIndex cur = currentIndex();
             if ((e->key() == Qt::Key_F4 || (e->key() == Qt::Key_Down && (e->modifiers() & Qt::AltModifier)))
                 && cur.isValid() && m_grid->column(cur.column()).hasButton) {
@@ -846,6 +851,8 @@ void DataGrid::addDetailGuards(GridDelete &e)
             return rs.isEmpty() ? QString() : link.hasDetailsMessage;
         });
     }
+    if (const auto held = keptGuard(e.row, false))
+        checks.append(held);
     if (checks.isEmpty())
         return;
     if (e.recheck)
@@ -856,6 +863,27 @@ void DataGrid::addDetailGuards(GridDelete &e)
                 return refusal;
         return QString();
     };
+}
+
+std::function<QString()> DataGrid::keptGuard(int row, bool update) const
+{
+    const Recordset &rs = m_model->recordset();
+    if (row < 0 || row >= rs.recordCount() || !rs.isEditable() || rs.isRowNew(row))
+        return {};
+    for (const References::Reference &r : References::kept()) {
+        const int f = rs.fieldIndex(r.refColumn);
+        if (f < 0 || rs.baseTable().compare(r.refTable, Qt::CaseInsensitive) != 0)
+            continue;
+        const QVariant stored = rs.keyField().compare(r.refColumn, Qt::CaseInsensitive) == 0 ? rs.storedKeyAt(row)
+                                                                                              : rs.valueAt(row, f);
+        if (update && Collation::equal(stored.toString().trimmed(), rs.valueAt(row, f).toString().trimmed()))
+            return {};   // the code stays
+        return [table = r.refTable, column = r.refColumn, stored, update] {
+            const auto refused = References::keptRefusal(DBConn(), table, column, stored, update);
+            return refused ? refused->text() : QString();
+        };
+    }
+    return {};
 }
 
 // ---- data source
@@ -1339,9 +1367,14 @@ bool DataGrid::writeRowAt(int row)
         return true;
     m_changedMeanwhile = false;
     try {
-        if (m_withWrite) {
+        const auto held = keptGuard(row, true);
+        if (m_withWrite || held) {
             Transaction tx;
-            m_withWrite(row);
+            if (held)
+                if (const QString refusal = held(); !refusal.isEmpty())
+                    throw DbError(refusal);
+            if (m_withWrite)
+                m_withWrite(row);
             rs.updateAt(row);
             tx.commit();
         } else {
@@ -1355,6 +1388,16 @@ bool DataGrid::writeRowAt(int row)
     } catch (const TextRefused &e) {
         const int c = columnIndex(e.column());
         return reportWriteError(row, e.message(c >= 0 ? m_model->column(c).caption : QString()));
+    } catch (const CodeTaken &e) {
+        // named by the caption of the column that shows the code (its shown one first)
+        QString caption;
+        for (const GridColumn &col : m_model->columns())
+            if (col.field.compare(e.column(), Qt::CaseInsensitive) == 0 && (caption.isEmpty() || col.visible)) {
+                caption = col.caption;
+                if (col.visible)
+                    break;
+            }
+        return reportWriteError(row, e.message(caption));
     } catch (const NumberRefused &e) {
         const int c = columnIndex(e.column());
         return reportWriteError(row, e.message(c >= 0 ? m_model->column(c).caption : QString()));
@@ -1375,6 +1418,25 @@ bool DataGrid::writeRowAt(int row)
             if (d && d->m_master == this && !d->m_masterSaved)
                 d->followMaster();
     }
+    return true;
+}
+
+bool DataGrid::takeBackRow()
+{
+    const int row = currentRow();
+    Recordset &rs = recordset();
+    if (row < 0 || !rs.isRowDirty(row))
+        return false;
+    m_guard = true;
+    if (rs.isRowNew(row)) {
+        m_model->dropNewRecord(row);
+    } else {
+        rs.setAbsolutePosition(row + 1);
+        rs.cancelUpdate();
+        m_model->refreshRow(row);
+    }
+    m_guard = false;
+    Q_EMIT positionChanged();
     return true;
 }
 

@@ -181,6 +181,10 @@ public:
     bool deleteCurrentRow();
     // leaves the current cell's editor, committing what was typed
     void commitEditor();
+    // takes back what the current row holds unwritten (Escape on a row not being edited, such as one
+    // whose write was refused): a new row goes, a changed row shows again what was read; false when
+    // the row holds nothing unwritten
+    bool takeBackRow();
 
     // ---- sort (the header-click toggle)
     void toggleSort(int column);
@@ -285,6 +289,9 @@ private:
     void applyAllowFlags();
     void runColumnSetup(bool loading);
     void addDetailGuards(GridDelete &e);
+    // the check that refuses deleting (update: changing the code of) the row while rows of other tables
+    // hold it through a reference the program keeps (References::kept); none where nothing can hold it
+    std::function<QString()> keptGuard(int row, bool update) const;
 
     QLabel *m_caption;
     QLabel *m_nothing = nullptr;
