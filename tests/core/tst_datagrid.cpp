@@ -38,6 +38,7 @@ private Q_SLOTS:
     void beforeCellUpdateCancels();
     void beforeCellEditRefuses();
     void failedWriteIsReportedRowStays();
+    void escapeTakesBackARefusedRow();
     void newRowLineAddsRecord();
     void deleteAsksThroughBeforeDelete();
     void deleteRecheckHoldsWriteLock();
@@ -256,6 +257,45 @@ void TstDataGrid::failedWriteIsReportedRowStays()
     clickRow(2, 1);
     QCOMPARE(grid->currentRow(), 2);
     QCOMPARE(DBConn().scalar("select count(*) from T where Code='D'").toInt(), 1);
+}
+
+// Escape on a row whose write was refused takes the row back: a changed row shows what was read, a new
+// row goes; a row with nothing unwritten leaves Escape to the window
+void TstDataGrid::escapeTakesBackARefusedRow()
+{
+    openGrid();
+    grid->setAllowAdd(true);
+    const QStringList stored = TestDb::rows("select Code, Name from T order by ID");
+    typeInto(0, "代码", "A");
+    clickRow(2, 1);
+    QCOMPARE(Messages::shown().size(), 1);
+    QCOMPARE(grid->currentRow(), 0);
+    QTest::keyClick(grid->view(), Qt::Key_Escape);
+    QCOMPARE(grid->text("代码"), QString("B"));
+    QVERIFY(!grid->recordset().hasDirtyRows());
+    Messages::clear();
+    clickRow(2, 1);
+    QVERIFY(Messages::shown().isEmpty());
+    QCOMPARE(grid->currentRow(), 2);
+
+    typeInto(3, "代码", "a");
+    typeInto(3, "名称", "戊");
+    clickRow(0, 1);
+    QCOMPARE(Messages::shown().size(), 1);
+    QCOMPARE(grid->currentRow(), 3);
+    QTest::keyClick(grid->view(), Qt::Key_Escape);
+    QCOMPARE(grid->rowCount(), 3);
+    QVERIFY(!grid->recordset().hasDirtyRows());
+    Messages::clear();
+    clickRow(0, 1);
+    QVERIFY(Messages::shown().isEmpty());
+    QCOMPARE(TestDb::rows("select Code, Name from T order by ID"), stored);
+
+    QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    esc.ignore();
+    QCoreApplication::sendEvent(grid->view(), &esc);
+    QVERIFY(!esc.isAccepted());
+    QCOMPARE(grid->rowCount(), 3);
 }
 
 void TstDataGrid::newRowLineAddsRecord()
