@@ -58,6 +58,7 @@ private Q_SLOTS:
     void exportReadsTheGrid();
     void realMessageBoxInsideAnEdit_data();
     void realMessageBoxInsideAnEdit();
+    void escapeAfterARefusalInsideAnEdit();
 
 private:
     DataGrid *grid = nullptr;
@@ -781,6 +782,35 @@ void TstDataGrid::realMessageBoxInsideAnEdit()
     QCoreApplication::processEvents();
     QVERIFY(grid->writeRow());
     QCOMPARE(DBConn().scalar("select count(*) from T where Code='Z'").toInt(), 1);
+}
+
+// A grid that writes its row as each cell is taken: the write's refusal shows a real box inside the edit;
+// once it is answered the cursor is in the grid, so the operator's Escape takes the refused line back
+void TstDataGrid::escapeAfterARefusalInsideAnEdit()
+{
+    openGrid();
+    grid->activateWindow();
+    grid->onAfterCellUpdate([&](GridCellUpdate &) { grid->writeRow(); });
+    Messages::setScripted(false);
+    QTimer answer;
+    answer.setInterval(20);
+    connect(&answer, &QTimer::timeout, this, [] {
+        if (QWidget *box = QApplication::activeModalWidget())
+            QTest::keyClick(box, Qt::Key_Return);
+    });
+    answer.start();
+    GridDriver::clickCell(grid, 0, "代码");
+    GridDriver::keys(grid->window(), "A");   // the code of row 2: the unique index refuses it
+    GridDriver::key(grid->window(), Qt::Key_Return);
+    QTRY_VERIFY_WITH_TIMEOUT(!QApplication::activeModalWidget() && grid->recordset().isRowDirty(0), 10000);
+    QTest::qWait(200);
+    answer.stop();
+    Messages::setScripted(true);
+    // where the window's focus goes as it is active again
+    QVERIFY2(grid->isAncestorOf(grid->window()->focusWidget()), qPrintable(QDebug::toString(grid->window()->focusWidget())));
+    GridDriver::key(grid->window(), Qt::Key_Escape);
+    QCOMPARE(grid->textAt(0, "代码"), QString("B"));
+    QVERIFY(!grid->recordset().hasDirtyRows());
 }
 
 QB_TEST_MAIN(TstDataGrid)

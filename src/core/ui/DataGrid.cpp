@@ -108,7 +108,13 @@ protected:
             }, Qt::QueuedConnection);
             return;
         }
+        // the window's cursor is in the editor while a message box of the edit has the focus (or the window
+        // is not active again yet): it goes to the grid, not to whatever follows the editor
+        const QWidget *cursor = window()->focusWidget();
+        const bool held = editor && cursor && (cursor == editor || editor->isAncestorOf(cursor));
         QTableView::closeEditor(editor, hint);
+        if (held && focusPolicy() != Qt::NoFocus && !hasFocus())
+            setFocus();
     }
 
 private:
