@@ -271,6 +271,8 @@ void TstDataGrid::escapeTakesBackARefusedRow()
     clickRow(2, 1);
     QCOMPARE(Messages::shown().size(), 1);
     QCOMPARE(grid->currentRow(), 0);
+    QCoreApplication::processEvents();   // the cell marked is the refused row's, not the one clicked
+    QCOMPARE(grid->view()->selectionModel()->selectedIndexes(), QModelIndexList{grid->model()->index(0, 1)});
     QTest::keyClick(grid->view(), Qt::Key_Escape);
     QCOMPARE(grid->text("代码"), QString("B"));
     QVERIFY(!grid->recordset().hasDirtyRows());

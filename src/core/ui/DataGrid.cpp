@@ -1113,6 +1113,12 @@ void DataGrid::onCurrentChanged(const QModelIndex &current, const QModelIndex &p
             m_guard = true;
             m_view->setCurrentIndex(previous);
             m_guard = false;
+            // the click or key that left the row marks its cell after this: the mark goes back to the
+            // refused row's cell, where the cursor is
+            QMetaObject::invokeMethod(this, [this, at = QPersistentModelIndex(previous)] {
+                if (at.isValid() && m_view->currentIndex() == at)
+                    m_view->selectionModel()->select(at, QItemSelectionModel::ClearAndSelect);
+            }, Qt::QueuedConnection);
             return;
         }
     }
