@@ -445,10 +445,10 @@ void TstUsers::roleOperatorsHoldStays()
 
     Messages::clear();
     typeInto(grid, held, u"角色代码"_s, u"9"_s);
-    QCOMPARE(Messages::lastText(), u"角色 5 钟房 正被下列设置使用，不能修改代码：\n操作员表维护：工号 103、108 的角色\n"
+    QCOMPARE(Messages::lastText(), u"角色 5 钟房 正被下列设置使用，不能修改角色代码：\n操作员表维护：工号 103、108 的角色\n"
                                    "请先在这些设置中改用其他角色或删除它们。"_s);
-    QTest::keyClick(grid->view(), Qt::Key_Escape);
     QCOMPARE(grid->textAt(held, u"角色代码"_s), u"5"_s);
+    QVERIFY(!grid->recordset().hasDirtyRows());
     QCOMPARE(TestDb::rows(u"select UserCode, RoleID from Users where RoleID=5 order by UserCode"_s),
              (QStringList{u"103 5"_s, u"108 5"_s}));
 

@@ -359,7 +359,7 @@ const QList<Reference> &kept()
 }
 
 std::optional<ReferenceRefused> keptRefusal(Database &db, const QString &table, const QString &column,
-                                            const QVariant &value, bool update)
+                                            const QVariant &value, bool update, const QString &codeWord)
 {
     if (value.isNull())
         return std::nullopt;
@@ -385,7 +385,10 @@ std::optional<ReferenceRefused> keptRefusal(Database &db, const QString &table, 
     QStringList tables;
     for (const HoldingRows &h : std::as_const(holding))
         tables << h.ref.table;
-    return ReferenceRefused(refusalWords(table, update, holding), QString(), table, tables);
+    QString words = refusalWords(table, update, holding);
+    if (update && !codeWord.isEmpty())
+        words.replace(u"修改代码"_s, u"修改"_s + codeWord);
+    return ReferenceRefused(words, QString(), table, tables);
 }
 
 }

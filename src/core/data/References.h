@@ -51,9 +51,11 @@ const Holder *holder(const QString &table, const QString &column);
 const QList<Reference> &kept();
 // The refusal of deleting (`update`: changing the code of) the row of `table` whose `column` holds
 // `value`, where rows hold it through a kept reference; read inside the write's transaction, the holding
-// rows locked until it ends. Nothing when no row holds it.
+// rows locked until it ends. Nothing when no row holds it. A change of the code names it by `codeWord`
+// (the caption it was typed under) where given.
 std::optional<ReferenceRefused> keptRefusal(Database &db, const QString &table, const QString &column,
-                                            const QVariant &value, bool update = false);
+                                            const QVariant &value, bool update = false,
+                                            const QString &codeWord = QString());
 
 // The refusal `text` of statement `sql` (run with `params` on `db`) in the manager's words, naming the
 // row refused and the rows that hold it; nothing when it is no delete or code change refused by a

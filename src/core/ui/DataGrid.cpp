@@ -871,21 +871,27 @@ void DataGrid::addDetailGuards(GridDelete &e)
     };
 }
 
-std::function<QString()> DataGrid::keptGuard(int row, bool update) const
+std::function<QString()> DataGrid::keptGuard(int row, bool update, const QString &field, const QVariant &typed) const
 {
     const Recordset &rs = m_model->recordset();
     if (row < 0 || row >= rs.recordCount() || !rs.isEditable() || rs.isRowNew(row))
         return {};
     for (const References::Reference &r : References::kept()) {
         const int f = rs.fieldIndex(r.refColumn);
-        if (f < 0 || rs.baseTable().compare(r.refTable, Qt::CaseInsensitive) != 0)
+        if (f < 0 || rs.baseTable().compare(r.refTable, Qt::CaseInsensitive) != 0
+            || (!field.isEmpty() && field.compare(r.refColumn, Qt::CaseInsensitive) != 0))
             continue;
         const QVariant stored = rs.keyField().compare(r.refColumn, Qt::CaseInsensitive) == 0 ? rs.storedKeyAt(row)
                                                                                               : rs.valueAt(row, f);
-        if (update && Collation::equal(stored.toString().trimmed(), rs.valueAt(row, f).toString().trimmed()))
+        const QVariant code = typed.isValid() ? typed : rs.valueAt(row, f);
+        if (update && Collation::equal(stored.toString().trimmed(), code.toString().trimmed()))
             return {};   // the code stays
-        return [table = r.refTable, column = r.refColumn, stored, update] {
-            const auto refused = References::keptRefusal(DBConn(), table, column, stored, update);
+        QString caption;
+        for (const GridColumn &col : m_model->columns())
+            if (col.visible && col.field.compare(r.refColumn, Qt::CaseInsensitive) == 0)
+                caption = col.caption;
+        return [table = r.refTable, column = r.refColumn, stored, update, caption] {
+            const auto refused = References::keptRefusal(DBConn(), table, column, stored, update, caption);
             return refused ? refused->text() : QString();
         };
     }
@@ -1298,11 +1304,11 @@ bool DataGrid::commitCell(int row, int column, const QVariant &v)
         if (!f && f.problem != NumberRule::Problem::NotNumber)
             return refuseCell(row, newLine, NumberRule::message(col.caption, f));
     }
-    // the row as the handler found it: a value the domain refuses after the handler takes back what the
-    // handler filled in or stamped too
+    // the row as the handler found it: a value the domain refuses (or a held code) after the handler takes
+    // back what the handler filled in or stamped too
     Recordset &rs = m_model->recordset();
     QVariantList before;
-    if (number && !newLine)
+    if (!newLine)
         for (int f = 0; f < rs.fieldCount(); ++f)
             before << rs.valueAt(row, f);
     const auto refuseAfterHandler = [&](const QString &message) {
@@ -1337,6 +1343,11 @@ bool DataGrid::commitCell(int row, int column, const QVariant &v)
         if (const QString why = zeroWhileRefusal(row, col.caption, *number, e.newValue); !why.isEmpty())
             return refuseAfterHandler(why);
     }
+    // a code that rows of other tables hold (References::kept) stays: refused as it is typed
+    if (!newLine && !col.field.isEmpty())
+        if (const auto held = keptGuard(row, true, col.field, e.newValue))
+            if (const QString refusal = held(); !refusal.isEmpty())
+                return refuseAfterHandler(refusal);
     m_model->setStored(row, column, e.newValue);
     if (m_afterUpdate)
         m_afterUpdate(e);

@@ -290,8 +290,10 @@ private:
     void runColumnSetup(bool loading);
     void addDetailGuards(GridDelete &e);
     // the check that refuses deleting (update: changing the code of) the row while rows of other tables
-    // hold it through a reference the program keeps (References::kept); none where nothing can hold it
-    std::function<QString()> keptGuard(int row, bool update) const;
+    // hold it through a reference the program keeps (References::kept); none where nothing can hold it or
+    // the code stays. A cell's edit gives its field and the value typed (else: the row as it is)
+    std::function<QString()> keptGuard(int row, bool update, const QString &field = QString(),
+                                       const QVariant &typed = QVariant()) const;
 
     QLabel *m_caption;
     QLabel *m_nothing = nullptr;
