@@ -233,9 +233,16 @@ private slots:
         QSet<QString> tables;
         int opened = 0, grids = 0, tried = 0;
         CensusParts::Part part;
+        const QList<WindowRuns::Target> menu = WindowRuns::menuTargets();
         WindowRuns::visitWindows(part.of(targets()), [&](const WindowRuns::Target &t, QWidget *w) {
-            if (!w)
-                return;   // a window that needs what its opener gives (the press census holds every one)
+            if (!w) {
+                // a window no menu item opens may need what its opener gives it: it shows nothing alone
+                if (std::any_of(menu.cbegin(), menu.cend(), [&](const WindowRuns::Target &m) { return m.name == t.name; }))
+                    unreached << t.name + u": did not open"_s;
+                else
+                    qInfo("%s: does not open without its opener", qPrintable(t.name));
+                return;
+            }
             ++opened;
             Messages::clear();
             // a list that shows rows once another list has one (a class's sub-classes) is met on the next pass
