@@ -197,14 +197,14 @@ void TstCardType::renameCarriesTheTypesRows()
     }
     QCOMPARE(one("select count(*) from CardTypes_Item_Prices where CardType='01'"), u"1"_s);
 
-    // a duplicate code: the database's text, the row stays edited and nothing moves
+    // a duplicate code: refused in words naming the type that holds it, the row stays edited and nothing moves
     c.exec("insert into CardTypes_Item_Prices (CardType, PriceID, PriceType) values ('03','001','保健')");
     Messages::clear();
     const int row = rowOf(u"编号"_s, u"03"_s);
     QVERIFY(typeInto(w->grid(), row, u"编号"_s, u"01"_s));
     leaveRow(w, 0);
     QVERIFY(!Messages::shown().isEmpty());
-    QVERIFY(Messages::lastText().contains(u"UNIQUE"_s, Qt::CaseInsensitive));
+    QVERIFY2(Messages::lastText().startsWith(u"已有编号为 01 的卡类型“"_s), qPrintable(Messages::lastText()));
     QCOMPARE(one("select count(*) from CardTypes_Item_Prices where CardType='03'"), u"1"_s);
     QCOMPARE(one("select count(*) from CardTypes_Item_Prices where CardType='01'"), u"1"_s);
 

@@ -58,6 +58,8 @@ private Q_SLOTS:
     void typingIntoClickedFrozenCell_data();
     void typingIntoClickedFrozenCell();
     void refusedNewRowKeepsWorking();
+    void itemOfAnExistingCodeRefusedAndTakenBack_data();
+    void itemOfAnExistingCodeRefusedAndTakenBack();
     void nameTypedOnTheNewRowOfAList_data();
     void nameTypedOnTheNewRowOfAList();
     void keyboardBringsColumnOutFromUnderFrozen();
@@ -621,6 +623,52 @@ void TstPrice::refusedNewRowKeepsWorking()
     QCoreApplication::processEvents();
     QVERIFY(g->writeRow());
     QCOMPARE(DBConn().scalar("select count(*) from Prices where PriceID='T09'").toInt(), 1);
+}
+
+void TstPrice::itemOfAnExistingCodeRefusedAndTakenBack_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("words");
+    const QString same = u"已有项目代码为 A01 的项目“足浴”，"_s;
+    const QString advice = u"项目代码不能重复，请输入其他项目代码！"_s;
+    QTest::newRow("a copy") << u"A01"_s << same + advice;
+    QTest::newRow("other case") << u"a01"_s << same + u"与输入的“a01”相同（项目代码不区分大小写，末尾的空格不计），"_s + advice;
+    QTest::newRow("trailing blank") << u"A01 "_s << same + u"与输入的“A01 ”相同（项目代码不区分大小写，末尾的空格不计），"_s + advice;
+}
+
+// An item added or changed to a code another item holds is refused in the manager's words when its row is
+// left, the row stays; Escape takes it back, in the frozen code column too
+void TstPrice::itemOfAnExistingCodeRefusedAndTakenBack()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, words);
+    item(u"A01"_s, u"足浴"_s);
+    item(u"A02"_s, u"按摩"_s);
+    open();
+    DataGrid *g = w->grid();
+    typeInto(2, u"项目代码"_s, typed);
+    typeInto(2, u"项目名称"_s, u"足浴二"_s);
+    clickCell(0, u"项目名称"_s);
+    QCOMPARE(Messages::lastText(), words);
+    QCOMPARE(g->currentRow(), 2);
+    QCOMPARE(DBConn().scalar("select count(*) from Prices").toInt(), 2);
+    QTest::keyClick(g->viewOf(0), Qt::Key_Escape);
+    QCOMPARE(g->rowCount(), 2);
+    Messages::clear();
+    clickCell(0, u"项目名称"_s);
+    QVERIFY(Messages::shown().isEmpty());
+
+    typeInto(1, u"项目代码"_s, typed);
+    clickCell(0, u"项目名称"_s);
+    QCOMPARE(Messages::lastText(), words);
+    QCOMPARE(g->currentRow(), 1);
+    QTest::keyClick(g->viewOf(0), Qt::Key_Escape);
+    QCOMPARE(g->textAt(1, u"项目代码"_s), u"A02"_s);
+    Messages::clear();
+    clickCell(0, u"项目名称"_s);
+    QVERIFY(Messages::shown().isEmpty());
+    QCOMPARE(TestDb::rows("select PriceID, PriceName from Prices order by PriceID"),
+             (QStringList{u"A01 足浴"_s, u"A02 按摩"_s}));
 }
 
 // A name typed straight into the clicked name cell of the new-row line under other items: the rule

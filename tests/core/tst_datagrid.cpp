@@ -38,6 +38,7 @@ private Q_SLOTS:
     void beforeCellUpdateCancels();
     void beforeCellEditRefuses();
     void failedWriteIsReportedRowStays();
+    void escapeTakesBackARefusedRow();
     void newRowLineAddsRecord();
     void deleteAsksThroughBeforeDelete();
     void deleteRecheckHoldsWriteLock();
@@ -57,6 +58,7 @@ private Q_SLOTS:
     void exportReadsTheGrid();
     void realMessageBoxInsideAnEdit_data();
     void realMessageBoxInsideAnEdit();
+    void escapeAfterARefusalInsideAnEdit();
 
 private:
     DataGrid *grid = nullptr;
@@ -256,6 +258,47 @@ void TstDataGrid::failedWriteIsReportedRowStays()
     clickRow(2, 1);
     QCOMPARE(grid->currentRow(), 2);
     QCOMPARE(DBConn().scalar("select count(*) from T where Code='D'").toInt(), 1);
+}
+
+// Escape on a row whose write was refused takes the row back: a changed row shows what was read, a new
+// row goes; a row with nothing unwritten leaves Escape to the window
+void TstDataGrid::escapeTakesBackARefusedRow()
+{
+    openGrid();
+    grid->setAllowAdd(true);
+    const QStringList stored = TestDb::rows("select Code, Name from T order by ID");
+    typeInto(0, "代码", "A");
+    clickRow(2, 1);
+    QCOMPARE(Messages::shown().size(), 1);
+    QCOMPARE(grid->currentRow(), 0);
+    QCoreApplication::processEvents();   // the cell marked is the refused row's, not the one clicked
+    QCOMPARE(grid->view()->selectionModel()->selectedIndexes(), QModelIndexList{grid->model()->index(0, 1)});
+    QTest::keyClick(grid->view(), Qt::Key_Escape);
+    QCOMPARE(grid->text("代码"), QString("B"));
+    QVERIFY(!grid->recordset().hasDirtyRows());
+    Messages::clear();
+    clickRow(2, 1);
+    QVERIFY(Messages::shown().isEmpty());
+    QCOMPARE(grid->currentRow(), 2);
+
+    typeInto(3, "代码", "a");
+    typeInto(3, "名称", "戊");
+    clickRow(0, 1);
+    QCOMPARE(Messages::shown().size(), 1);
+    QCOMPARE(grid->currentRow(), 3);
+    QTest::keyClick(grid->view(), Qt::Key_Escape);
+    QCOMPARE(grid->rowCount(), 3);
+    QVERIFY(!grid->recordset().hasDirtyRows());
+    Messages::clear();
+    clickRow(0, 1);
+    QVERIFY(Messages::shown().isEmpty());
+    QCOMPARE(TestDb::rows("select Code, Name from T order by ID"), stored);
+
+    QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    esc.ignore();
+    QCoreApplication::sendEvent(grid->view(), &esc);
+    QVERIFY(!esc.isAccepted());
+    QCOMPARE(grid->rowCount(), 3);
 }
 
 void TstDataGrid::newRowLineAddsRecord()
@@ -741,6 +784,35 @@ void TstDataGrid::realMessageBoxInsideAnEdit()
     QCoreApplication::processEvents();
     QVERIFY(grid->writeRow());
     QCOMPARE(DBConn().scalar("select count(*) from T where Code='Z'").toInt(), 1);
+}
+
+// A grid that writes its row as each cell is taken: the write's refusal shows a real box inside the edit;
+// once it is answered the cursor is in the grid, so the operator's Escape takes the refused line back
+void TstDataGrid::escapeAfterARefusalInsideAnEdit()
+{
+    openGrid();
+    grid->activateWindow();
+    grid->onAfterCellUpdate([&](GridCellUpdate &) { grid->writeRow(); });
+    Messages::setScripted(false);
+    QTimer answer;
+    answer.setInterval(20);
+    connect(&answer, &QTimer::timeout, this, [] {
+        if (QWidget *box = QApplication::activeModalWidget())
+            QTest::keyClick(box, Qt::Key_Return);
+    });
+    answer.start();
+    GridDriver::clickCell(grid, 0, "代码");
+    GridDriver::keys(grid->window(), "A");   // the code of row 2: the unique index refuses it
+    GridDriver::key(grid->window(), Qt::Key_Return);
+    QTRY_VERIFY_WITH_TIMEOUT(!QApplication::activeModalWidget() && grid->recordset().isRowDirty(0), 10000);
+    QTest::qWait(200);
+    answer.stop();
+    Messages::setScripted(true);
+    // where the window's focus goes as it is active again
+    QVERIFY2(grid->isAncestorOf(grid->window()->focusWidget()), qPrintable(QDebug::toString(grid->window()->focusWidget())));
+    GridDriver::key(grid->window(), Qt::Key_Escape);
+    QCOMPARE(grid->textAt(0, "代码"), QString("B"));
+    QVERIFY(!grid->recordset().hasDirtyRows());
 }
 
 QB_TEST_MAIN(TstDataGrid)

@@ -42,6 +42,7 @@ private Q_SLOTS:
     void deleteAndClear();
     void cardRead();
     void rolesWriteAtOnce();
+    void roleOperatorsHoldStays();
     void editKeepsOnDuty_data();
     void editKeepsOnDuty();
 
@@ -423,6 +424,40 @@ void TstUsers::rolesWriteAtOnce()
     QTest::mouseClick(grid->view()->viewport(), Qt::LeftButton, {}, grid->cellRect(1, flag).center());
     QCOMPARE(DBConn().scalar(u"select ShouYin from Roles where RoleId=2"_s).toInt(), 1);
     QVERIFY(Messages::shown().isEmpty());
+}
+
+// A role operators hold is neither deleted nor given another code: refused in words naming them, the
+// row stays; a role no operator holds is deleted without a question, as before
+void TstUsers::roleOperatorsHoldStays()
+{
+    DBConn().exec(u"insert into Roles (RoleId,RoleName,RoleLevel,HouTai) values (5,'钟房',2,0),(6,'实习',2,0)"_s);
+    DBConn().exec(u"insert into Users (UserCode,ChineseName,RoleID) values ('103','钟房甲',5),('108','钟房乙',5)"_s);
+    frmRoles roles;
+    roles.show();
+    DataGrid *grid = roles.grid();
+    const int held = rowOf(grid, u"角色代码"_s, u"5"_s);
+    grid->setCurrentRow(held);
+    QTest::keyClick(grid->view(), Qt::Key_Delete);
+    QCOMPARE(Messages::lastText(), u"角色 5 钟房 正被下列设置使用，不能删除：\n操作员表维护：工号 103、108 的角色\n"
+                                   "请先在这些设置中改用其他角色或删除它们。"_s);
+    QCOMPARE(DBConn().scalar(u"select count(*) from Roles where RoleId=5"_s).toInt(), 1);
+    QCOMPARE(grid->rowCount(), 6);
+
+    Messages::clear();
+    typeInto(grid, held, u"角色代码"_s, u"9"_s);
+    QCOMPARE(Messages::lastText(), u"角色 5 钟房 正被下列设置使用，不能修改角色代码：\n操作员表维护：工号 103、108 的角色\n"
+                                   "请先在这些设置中改用其他角色或删除它们。"_s);
+    QCOMPARE(grid->textAt(held, u"角色代码"_s), u"5"_s);
+    QVERIFY(!grid->recordset().hasDirtyRows());
+    QCOMPARE(TestDb::rows(u"select UserCode, RoleID from Users where RoleID=5 order by UserCode"_s),
+             (QStringList{u"103 5"_s, u"108 5"_s}));
+
+    Messages::clear();
+    grid->setCurrentRow(rowOf(grid, u"角色代码"_s, u"6"_s));
+    QTest::keyClick(grid->view(), Qt::Key_Delete);
+    QVERIFY(Messages::shown().isEmpty());
+    QCOMPARE(DBConn().scalar(u"select count(*) from Roles where RoleId=6"_s).toInt(), 0);
+    QCOMPARE(grid->rowCount(), 5);
 }
 
 void TstUsers::editKeepsOnDuty_data()

@@ -9,6 +9,7 @@
 #include "core/data/SqlArithmetic.h"
 #include "core/data/BaseSchema.h"
 #include "core/data/References.h"
+#include "core/data/CodeKeys.h"
 #include "core/data/SqlGuard.h"
 #include "core/data/TextUtil.h"
 
@@ -98,6 +99,8 @@ void throwIfHeld(Database &db, const DbError &e, const QString &sql, const QVari
         return;   // the program's own refusals, and a money overflow (whose text looks for its rows)
     if (std::optional<ReferenceRefused> held = References::refusal(db, e.text(), e.codes(), sql, params))
         throw *held;
+    if (std::optional<CodeTaken> taken = CodeKeys::refusal(db, e.text(), sql, params))
+        throw *taken;
 }
 
 // runs a statement to its end; a failure is thrown with the database's text, the statement reset
@@ -1261,6 +1264,22 @@ void Database::afterWrite(std::function<void()> undo)
         m_undo.push_back(std::move(undo));
 }
 
+void Database::inTransaction(const std::function<void()> &work)
+{
+    begin();
+    try {
+        work();
+    } catch (...) {
+        try {
+            rollback();
+        } catch (const DbError &) {
+            // a lost connection has rolled the work back itself
+        }
+        throw;
+    }
+    commit();
+}
+
 void Database::undoWrites()
 {
     std::vector<std::function<void()>> undo;
@@ -1598,6 +1617,8 @@ void PreparedStatement::run(const QVariantList &params)
         const QString codes = m_query->lastError().nativeErrorCode();
         if (std::optional<ReferenceRefused> held = References::refusal(*m_owner, text, codes, m_sql, params))
             throw *held;
+        if (std::optional<CodeTaken> taken = CodeKeys::refusal(*m_owner, text, m_sql, params))
+            throw *taken;
         throwFailure(text, m_sql, codes);
     }
     m_lastChanged = m_query->numRowsAffected();

@@ -277,6 +277,8 @@ private:
     QStringList columnsOf(const QString &table) override { return tableColumns(table); }
     QString moneyRound(const QString &expr) const override { return dialect().moneyRound(expr); }
     void afterWrite(std::function<void()> undo) override;
+    void inTransaction(const std::function<void()> &work) override;
+    QString lockedTable(const QString &table) const override { return dialect().lockedTable(table); }
     // puts back the recordsets written inside the transaction, the last write first
     void undoWrites();
     Database() = default;

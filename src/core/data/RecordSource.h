@@ -20,6 +20,11 @@ public:
     // a write just made: inside a transaction, `undo` puts the rows back as they were before it when the
     // transaction rolls back (outside one the write stands, and nothing is kept)
     virtual void afterWrite(std::function<void()> undo) { (void)undo; }
+    // runs `work` in one write transaction (joined to one already open), rolled back when it throws
+    virtual void inTransaction(const std::function<void()> &work) { work(); }
+    // a table read inside a write transaction whose rows read, and rows that would match, stay locked
+    // until it ends
+    virtual QString lockedTable(const QString &table) const { return table; }
 
     // the source itself, or the program's database for rows built by hand (throws DbError when
     // there is none)

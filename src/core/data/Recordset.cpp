@@ -2,6 +2,7 @@
 #include "core/data/MoneyRange.h"
 
 #include "core/data/BaseSchema.h"
+#include "core/data/CodeKeys.h"
 #include "core/data/Collation.h"
 #include "core/data/DbError.h"
 #include "core/data/Money.h"
@@ -458,6 +459,45 @@ void Recordset::writeRow(int row)
         return;
     }
     RecordSource &db = RecordSource::of(d->db);
+    // a code written that another row holds is refused before anything is written, the read of its
+    // holder and the write in one transaction so that no other station writes the code in between
+    if (const CodeKeys::Code *code = writtenCode(row)) {
+        QVariantList values;
+        for (const QString &c : code->columns) {
+            const int f = d->fieldIndex(c);
+            values << asColumnType(schemaColumn(d->table, c), d->cols[size_t(f)].get(row));
+        }
+        const bool isNew = d->isNew[size_t(row)];
+        const QVariantList own = isNew ? QVariantList() : storedKey(*d, row);
+        db.inTransaction([&] {
+            if (const auto held = CodeKeys::holder(db, *code, values, isNew ? QString() : keyWhere(*d), own))
+                throw CodeTaken(*code, values, held);
+            writeChanges(row, db);
+        });
+        return;
+    }
+    writeChanges(row, db);
+}
+
+const CodeKeys::Code *Recordset::writtenCode(int row) const
+{
+    const CodeKeys::Code *code = CodeKeys::of(d->table);
+    if (!code)
+        return nullptr;
+    const bool isNew = d->isNew[size_t(row)];
+    const QSet<int> changed = d->dirty.value(row);
+    bool written = false;
+    for (const QString &c : code->columns) {
+        const int f = d->fieldIndex(c);
+        if (f < 0)
+            return nullptr;   // rows read without their code
+        written = written || isNew || changed.contains(f);
+    }
+    return written ? code : nullptr;
+}
+
+void Recordset::writeChanges(int row, RecordSource &db)
+{
     const QStringList tableCols = db.columnsOf(d->table);
     auto inTable = [&](int c) {
         for (const QString &t : tableCols)

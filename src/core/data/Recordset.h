@@ -11,6 +11,9 @@
 class ColumnData;
 struct RecordsetData;
 class RecordSource;
+namespace CodeKeys {
+struct Code;
+}
 
 // The client cursor of the windows: rows held in memory, fields by name without regard to case,
 // a current position, find / filter / sort, clones sharing the rows with their own position, and,
@@ -176,6 +179,9 @@ private:
     const std::vector<int> &sortedRows() const;
     int currentRow() const;
     void writeRow(int row);
+    // the code of the row's catalogue where the write gives the row one (a new row, a changed code)
+    const CodeKeys::Code *writtenCode(int row) const;
+    void writeChanges(int row, RecordSource &db);
     void removeRow(int viewRow, bool asRead);
     bool reloadRow(int row, RecordSource &db, const QVariantList &key);   // false: the row is gone
     friend class RecordsetModel;

@@ -22,6 +22,7 @@ const QList<Catalogue> &heldCatalogues()
     static const QList<Catalogue> c{
         {u"Prices"_s, u"项目"_s, u"PriceName"_s},
         {u"CardTypes"_s, u"卡类型"_s, u"CardName"_s},
+        {u"Roles"_s, u"角色"_s, u"RoleName"_s},
     };
     return c;
 }
@@ -34,6 +35,7 @@ const QList<Holder> &holdingColumns()
         {u"Prices_FreePackSet"_s, u"AddPriceID"_s, u"设置减免项目套餐"_s, u"附加项目"_s, u"Tno"_s, u"序号"_s},
         {u"CardTypes_Item_GiftPayRate"_s, u"CardType"_s, u"贵宾卡类型明细定义"_s, u"赠送金额自动支付项目明细定义"_s, {}, {}},
         {u"CardTypes_PayRate"_s, u"CardType"_s, u"卡类型按项目付款比率"_s, {}, {}, {}},
+        {u"Users"_s, u"RoleID"_s, u"操作员表维护"_s, u"角色"_s, u"UserCode"_s, u"工号"_s},
     };
     return h;
 }
@@ -392,6 +394,46 @@ std::optional<ReferenceRefused> refusal(Database &db, const QString &text, const
     for (const HoldingRows &h : holding)
         tables << h.ref.table;
     return ReferenceRefused(refusalWords(write.table, write.update, holding), sql, write.table, tables);
+}
+
+const QList<Reference> &kept()
+{
+    // an operator whose role row is gone is refused at login: nothing tells the manager why
+    static const QList<Reference> k{{u"Users"_s, u"RoleID"_s, u"Roles"_s, u"RoleId"_s}};
+    return k;
+}
+
+std::optional<ReferenceRefused> keptRefusal(Database &db, const QString &table, const QString &column,
+                                            const QVariant &value, bool update, const QString &codeWord)
+{
+    if (value.isNull())
+        return std::nullopt;
+    QList<HoldingRows> holding;
+    for (const Reference &r : kept()) {
+        if (!sameName(r.refTable, table) || !sameName(r.refColumn, column))
+            continue;
+        // the holding rows locked first, so that no other station gives a row the code meanwhile
+        if (db.query(u"select %1 from %2 where %1=?"_s.arg(r.column, db.dialect().lockedTable(r.table)), {value}).isEmpty())
+            continue;
+        RefusedWrite w;
+        w.update = update;
+        w.table = r.refTable;
+        w.conditionKnown = true;
+        w.condition = r.refColumn + u"=?"_s;
+        w.values = {value};
+        HoldingRows rows = holdingRows(db, r, w);
+        if (!rows.looked || !rows.rows.isEmpty())   // not read again: the place that holds it is named
+            holding << rows;
+    }
+    if (holding.isEmpty())
+        return std::nullopt;
+    QStringList tables;
+    for (const HoldingRows &h : std::as_const(holding))
+        tables << h.ref.table;
+    QString words = refusalWords(table, update, holding);
+    if (update && !codeWord.isEmpty())
+        words.replace(u"修改代码"_s, u"修改"_s + codeWord);
+    return ReferenceRefused(words, QString(), table, tables);
 }
 
 }

@@ -45,6 +45,18 @@ QList<Reference> declared();
 const Catalogue *catalogue(const QString &table);
 const Holder *holder(const QString &table, const QString &column);
 
+// The references the program keeps itself where the shared database declares none (an operator's
+// role): a delete or a change of the code of a row they hold is refused before it is written, in the
+// words a declared reference's refusal gets
+const QList<Reference> &kept();
+// The refusal of deleting (`update`: changing the code of) the row of `table` whose `column` holds
+// `value`, where rows hold it through a kept reference; read inside the write's transaction, the holding
+// rows locked until it ends. Nothing when no row holds it. A change of the code names it by `codeWord`
+// (the caption it was typed under) where given.
+std::optional<ReferenceRefused> keptRefusal(Database &db, const QString &table, const QString &column,
+                                            const QVariant &value, bool update = false,
+                                            const QString &codeWord = QString());
+
 // The refusal `text` of statement `sql` (run with `params` on `db`) in the manager's words, naming the
 // row refused and the rows that hold it; nothing when it is no delete or code change refused by a
 // declared reference (the text is then told as it stands). A refusal is known by the server's error

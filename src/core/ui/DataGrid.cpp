@@ -3,6 +3,9 @@
 #include "core/data/MoneyRange.h"
 
 #include "core/data/DbError.h"
+#include "core/data/CodeKeys.h"
+#include "core/data/Collation.h"
+#include "core/data/References.h"
 #include "core/data/BaseSchema.h"
 #include "core/data/NumberRule.h"
 #include "core/data/ClockText.h"
@@ -51,6 +54,8 @@ protected:
                 m_grid->deleteCurrentRow();
                 return;
             }
+            if (e->key() == Qt::Key_Escape && e->modifiers() == Qt::NoModifier && m_grid->takeBackRow())
+                return;
             const QModelIndex cur = currentIndex();
             if ((e->key() == Qt::Key_F4 || (e->key() == Qt::Key_Down && (e->modifiers() & Qt::AltModifier)))
                 && cur.isValid() && m_grid->column(cur.column()).hasButton) {
@@ -103,7 +108,13 @@ protected:
             }, Qt::QueuedConnection);
             return;
         }
+        // the window's cursor is in the editor while a message box of the edit has the focus (or the window
+        // is not active again yet): it goes to the grid, not to whatever follows the editor
+        const QWidget *cursor = window()->focusWidget();
+        const bool held = editor && cursor && (cursor == editor || editor->isAncestorOf(cursor));
         QTableView::closeEditor(editor, hint);
+        if (held && focusPolicy() != Qt::NoFocus && !hasFocus())
+            setFocus();
     }
 
 private:
@@ -846,6 +857,8 @@ void DataGrid::addDetailGuards(GridDelete &e)
             return rs.isEmpty() ? QString() : link.hasDetailsMessage;
         });
     }
+    if (const auto held = keptGuard(e.row, false))
+        checks.append(held);
     if (checks.isEmpty())
         return;
     if (e.recheck)
@@ -856,6 +869,33 @@ void DataGrid::addDetailGuards(GridDelete &e)
                 return refusal;
         return QString();
     };
+}
+
+std::function<QString()> DataGrid::keptGuard(int row, bool update, const QString &field, const QVariant &typed) const
+{
+    const Recordset &rs = m_model->recordset();
+    if (row < 0 || row >= rs.recordCount() || !rs.isEditable() || rs.isRowNew(row))
+        return {};
+    for (const References::Reference &r : References::kept()) {
+        const int f = rs.fieldIndex(r.refColumn);
+        if (f < 0 || rs.baseTable().compare(r.refTable, Qt::CaseInsensitive) != 0
+            || (!field.isEmpty() && field.compare(r.refColumn, Qt::CaseInsensitive) != 0))
+            continue;
+        const QVariant stored = rs.keyField().compare(r.refColumn, Qt::CaseInsensitive) == 0 ? rs.storedKeyAt(row)
+                                                                                              : rs.valueAt(row, f);
+        const QVariant code = typed.isValid() ? typed : rs.valueAt(row, f);
+        if (update && Collation::equal(stored.toString().trimmed(), code.toString().trimmed()))
+            return {};   // the code stays
+        QString caption;
+        for (const GridColumn &col : m_model->columns())
+            if (col.visible && col.field.compare(r.refColumn, Qt::CaseInsensitive) == 0)
+                caption = col.caption;
+        return [table = r.refTable, column = r.refColumn, stored, update, caption] {
+            const auto refused = References::keptRefusal(DBConn(), table, column, stored, update, caption);
+            return refused ? refused->text() : QString();
+        };
+    }
+    return {};
 }
 
 // ---- data source
@@ -1079,6 +1119,12 @@ void DataGrid::onCurrentChanged(const QModelIndex &current, const QModelIndex &p
             m_guard = true;
             m_view->setCurrentIndex(previous);
             m_guard = false;
+            // the click or key that left the row marks its cell after this: the mark goes back to the
+            // refused row's cell, where the cursor is
+            QMetaObject::invokeMethod(this, [this, at = QPersistentModelIndex(previous)] {
+                if (at.isValid() && m_view->currentIndex() == at)
+                    m_view->selectionModel()->select(at, QItemSelectionModel::ClearAndSelect);
+            }, Qt::QueuedConnection);
             return;
         }
     }
@@ -1258,11 +1304,11 @@ bool DataGrid::commitCell(int row, int column, const QVariant &v)
         if (!f && f.problem != NumberRule::Problem::NotNumber)
             return refuseCell(row, newLine, NumberRule::message(col.caption, f));
     }
-    // the row as the handler found it: a value the domain refuses after the handler takes back what the
-    // handler filled in or stamped too
+    // the row as the handler found it: a value the domain refuses (or a held code) after the handler takes
+    // back what the handler filled in or stamped too
     Recordset &rs = m_model->recordset();
     QVariantList before;
-    if (number && !newLine)
+    if (!newLine)
         for (int f = 0; f < rs.fieldCount(); ++f)
             before << rs.valueAt(row, f);
     const auto refuseAfterHandler = [&](const QString &message) {
@@ -1297,6 +1343,11 @@ bool DataGrid::commitCell(int row, int column, const QVariant &v)
         if (const QString why = zeroWhileRefusal(row, col.caption, *number, e.newValue); !why.isEmpty())
             return refuseAfterHandler(why);
     }
+    // a code that rows of other tables hold (References::kept) stays: refused as it is typed
+    if (!newLine && !col.field.isEmpty())
+        if (const auto held = keptGuard(row, true, col.field, e.newValue))
+            if (const QString refusal = held(); !refusal.isEmpty())
+                return refuseAfterHandler(refusal);
     m_model->setStored(row, column, e.newValue);
     if (m_afterUpdate)
         m_afterUpdate(e);
@@ -1339,9 +1390,14 @@ bool DataGrid::writeRowAt(int row)
         return true;
     m_changedMeanwhile = false;
     try {
-        if (m_withWrite) {
+        const auto held = keptGuard(row, true);
+        if (m_withWrite || held) {
             Transaction tx;
-            m_withWrite(row);
+            if (held)
+                if (const QString refusal = held(); !refusal.isEmpty())
+                    throw DbError(refusal);
+            if (m_withWrite)
+                m_withWrite(row);
             rs.updateAt(row);
             tx.commit();
         } else {
@@ -1355,6 +1411,16 @@ bool DataGrid::writeRowAt(int row)
     } catch (const TextRefused &e) {
         const int c = columnIndex(e.column());
         return reportWriteError(row, e.message(c >= 0 ? m_model->column(c).caption : QString()));
+    } catch (const CodeTaken &e) {
+        // named by the caption of the column that shows the code (its shown one first)
+        QString caption;
+        for (const GridColumn &col : m_model->columns())
+            if (col.field.compare(e.column(), Qt::CaseInsensitive) == 0 && (caption.isEmpty() || col.visible)) {
+                caption = col.caption;
+                if (col.visible)
+                    break;
+            }
+        return reportWriteError(row, e.message(caption));
     } catch (const NumberRefused &e) {
         const int c = columnIndex(e.column());
         return reportWriteError(row, e.message(c >= 0 ? m_model->column(c).caption : QString()));
@@ -1375,6 +1441,25 @@ bool DataGrid::writeRowAt(int row)
             if (d && d->m_master == this && !d->m_masterSaved)
                 d->followMaster();
     }
+    return true;
+}
+
+bool DataGrid::takeBackRow()
+{
+    const int row = currentRow();
+    Recordset &rs = recordset();
+    if (row < 0 || !rs.isRowDirty(row))
+        return false;
+    m_guard = true;
+    if (rs.isRowNew(row)) {
+        m_model->dropNewRecord(row);
+    } else {
+        rs.setAbsolutePosition(row + 1);
+        rs.cancelUpdate();
+        m_model->refreshRow(row);
+    }
+    m_guard = false;
+    Q_EMIT positionChanged();
     return true;
 }
 

@@ -181,6 +181,10 @@ public:
     bool deleteCurrentRow();
     // leaves the current cell's editor, committing what was typed
     void commitEditor();
+    // takes back what the current row holds unwritten (Escape on a row not being edited, such as one
+    // whose write was refused): a new row goes, a changed row shows again what was read; false when
+    // the row holds nothing unwritten
+    bool takeBackRow();
 
     // ---- sort (the header-click toggle)
     void toggleSort(int column);
@@ -285,6 +289,11 @@ private:
     void applyAllowFlags();
     void runColumnSetup(bool loading);
     void addDetailGuards(GridDelete &e);
+    // the check that refuses deleting (update: changing the code of) the row while rows of other tables
+    // hold it through a reference the program keeps (References::kept); none where nothing can hold it or
+    // the code stays. A cell's edit gives its field and the value typed (else: the row as it is)
+    std::function<QString()> keptGuard(int row, bool update, const QString &field = QString(),
+                                       const QVariant &typed = QVariant()) const;
 
     QLabel *m_caption;
     QLabel *m_nothing = nullptr;

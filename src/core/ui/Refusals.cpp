@@ -1,6 +1,7 @@
 #include "core/ui/Refusals.h"
 
 #include "core/data/DbError.h"
+#include "core/data/CodeKeys.h"
 #include "core/ui/DataGrid.h"
 #include "core/ui/WindowRun.h"
 
@@ -159,6 +160,16 @@ bool showMoneyOverflow(QWidget *window, const QString &fixedText, const MoneyOve
     return false;
 }
 
+bool showCodeTaken(QWidget *window, const CodeTaken &e)
+{
+    // the code typed into a box is named by the box's caption
+    QWidget *box = e.typed().size() == 1 ? boxHolding(window, e.typed().first().toString()) : nullptr;
+    Messages::show(window, box ? e.message(boxCaption(box)) : e.text(), QString(), Messages::Information);
+    if (box)
+        box->setFocus();
+    return false;
+}
+
 bool attempt(QWidget *window, const QString &fixedText, const std::function<void()> &action)
 {
     try {
@@ -166,6 +177,8 @@ bool attempt(QWidget *window, const QString &fixedText, const std::function<void
         return true;
     } catch (const TextRefused &e) {
         return showTextRefused(window, e);
+    } catch (const CodeTaken &e) {
+        return showCodeTaken(window, e);
     } catch (const NumberRefused &e) {
         return showNumberRefused(window, e);
     } catch (const MoneyOverflow &e) {

@@ -12,6 +12,7 @@ class QWidget;
 class TextRefused;
 class NumberRefused;
 class MoneyOverflow;
+class CodeTaken;
 
 // A text the database cannot hold (TextRefused) is told in the program's own words, naming the box
 // that holds it (found by its text; the column when none does), and the cursor goes there.
@@ -23,6 +24,9 @@ bool showNumberRefused(QWidget *window, const NumberRefused &e);
 // A figure past what money holds: "<fixedText>\n<its text>", which names the row that holds it; one about
 // to be written that a box holds was typed there and is refused in the box's words
 bool showMoneyOverflow(QWidget *window, const QString &fixedText, const MoneyOverflow &e);
+
+// A code another row holds (CodeTaken), naming the box it was typed into by its caption
+bool showCodeTaken(QWidget *window, const CodeTaken &e);
 
 // Runs a database action; on a database error shows "<fixedText>\n<the database's text>" over
 // `window` and answers false. For windows on neither FunctionWindow nor FormWindow.

@@ -1,0 +1,349 @@
+#include "main/TestMain.h"
+#include "allwindows/CensusParts.h"
+#include "allwindows/MenuWindows.h"
+#include "allwindows/WindowRuns.h"
+#include "app/AllWindows.h"
+#include "core/data/BaseSchema.h"
+#include "core/data/CodeKeys.h"
+#include "core/data/Database.h"
+#include "core/data/SqlGuard.h"
+#include "core/ui/DataGrid.h"
+#include "core/ui/Messages.h"
+#include "core/ui/Windows.h"
+#include "support/GridDriver.h"
+#include "support/TestDb.h"
+#include "support/WindowTest.h"
+
+#include <QPointer>
+#include <QSet>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+// named: the folder's files are compiled together (unity build)
+namespace CodeCensus {
+
+// every window the menu opens, and every registered window no menu item opens (one a press opens:
+// a catalogue's type list), opened by its class name; such a window opened without what its opener
+// gives it reads nothing the opener would give: what the statement guard finds while it opens is no
+// fault of a catalogue (it then shows no list, or none of a catalogue)
+QList<WindowRuns::Target> targets()
+{
+    QList<WindowRuns::Target> out = WindowRuns::menuTargets();
+    QSet<QString> inMenu;
+    for (const MenuWindows::Item &item : MenuWindows::all())
+        inMenu.insert(item.className.toLower());
+    QStringList others = Windows::registered();
+    others.sort();
+    for (const QString &name : std::as_const(others))
+        if (!inMenu.contains(name.toLower()))
+            out.append({name, [name] {
+                            Database::setGuardReporter([](const QString &, const SourceWhere &) {});
+                            QPointer<QWidget> w = Windows::open(name, Windows::NonModal);
+                            MenuWindows::settle();   // a window that closes as it opens is gone after it
+                            TestDb::installGuardReporter();
+                            return w.data();
+                        }});
+    return out;
+}
+
+// a catalogue's list: a grid that writes the rows of a table whose rows have a code, with the column
+// that shows the code
+struct CodeGrid {
+    QPointer<DataGrid> grid;
+    const CodeKeys::Code *code = nullptr;
+    int column = -1;
+    QString where;
+};
+
+QList<CodeGrid> codeGrids(const QString &window, QWidget *w, QStringList &unreached)
+{
+    QList<CodeGrid> out;
+    for (DataGrid *grid : w->findChildren<DataGrid *>()) {
+        const Recordset &rs = grid->recordset();
+        if (!grid->isVisible() || !rs.isEditable())
+            continue;
+        const CodeKeys::Code *code = CodeKeys::of(rs.baseTable());
+        if (!code)
+            continue;
+        const QString where = window + u" / "_s + (grid->caption().isEmpty() ? rs.baseTable() : grid->caption());
+        int column = -1;
+        for (int c = 0; c < grid->columnCount(); ++c)
+            if (grid->column(c).visible && grid->column(c).field.compare(code->columns.last(), Qt::CaseInsensitive) == 0)
+                column = c;
+        const bool takesRows = grid->allowAdd() || grid->allowChange();
+        if (column < 0 || !takesRows || grid->column(column).readOnly) {
+            qInfo("%s: shows no code an operator types (a list that only reads)", qPrintable(where));
+            continue;
+        }
+        if (code->columns.size() != 1) {
+            unreached << where + u": a code of several columns"_s;
+            continue;
+        }
+        out.append({grid, code, column, where});
+    }
+    return out;
+}
+
+bool numberCode(const CodeKeys::Code &code)
+{
+    const BaseSchema::Table *t = BaseSchema::find(code.table);
+    for (const BaseSchema::Column &c : t->columns)
+        if (c.name.compare(code.columns.first(), Qt::CaseInsensitive) == 0)
+            return SqlGuard::isNumberType(c.type);
+    return false;
+}
+
+int rowsHolding(const CodeKeys::Code &code, const QVariant &value)
+{
+    return DBConn()
+        .scalar(u"select count(*) from %1 where %2=?"_s.arg(code.table, code.columns.first()), {value})
+        .toInt();
+}
+
+int rowsOf(const CodeKeys::Code &code)
+{
+    return DBConn().scalar(u"select count(*) from "_s + code.table).toInt();
+}
+
+// a code no row holds: letters of both cases where the code is a text, so that its spellings differ
+QVariant freeCode(const CodeKeys::Code &code, int from)
+{
+    for (int k = from; k < from + 500; ++k) {
+        const QVariant v = numberCode(code) ? QVariant(90 + k) : QVariant(u"Cz%1"_s.arg(k));
+        if (rowsHolding(code, v) == 0)
+            return v;
+    }
+    return {};
+}
+
+// the code as typed: a copy, another letter case (a number led by a zero) and a trailing blank
+QStringList spellings(const QVariant &code)
+{
+    const QString s = code.toString();
+    QString other;
+    for (const QChar c : s)
+        other += c.isUpper() ? c.toLower() : c.toUpper();
+    if (code.typeId() != QMetaType::QString)
+        other = u'0' + s;
+    return {s, other, s + u' '};
+}
+
+// a message in the program's words: Chinese, none of the database's own
+QString wordsFault(const QString &text)
+{
+    static const QStringList raw{u"constraint"_s, u"UNIQUE"_s, u"duplicate"_s, u"PRIMARY KEY"_s, u"重复键"_s};
+    for (const QString &r : raw)
+        if (text.contains(r, Qt::CaseInsensitive))
+            return u"refused in the database's words: "_s + text;
+    if (std::none_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() >= 0x4E00 && c.unicode() <= 0x9FFF; }))
+        return u"refused in no manager's words: "_s + text;
+    return {};
+}
+
+QList<Messages::Shown> told()
+{
+    QList<Messages::Shown> out;
+    for (const Messages::Shown &m : Messages::shown())
+        if (m.icon != Messages::Question)
+            out << m;
+    Messages::clear();
+    return out;
+}
+
+// a detail list takes rows only under a written row of its master
+void masterRowFor(DataGrid *grid)
+{
+    if (DataGrid *master = grid->master(); master && !grid->masterSaved())
+        for (int r = 0; r < master->rowCount() && !grid->masterSaved(); ++r) {
+            master->setCurrentRow(r);
+            QCoreApplication::processEvents();
+        }
+}
+
+// types `text` into the code cell of `row` (the new-row line at rowCount()), on a new row also what the
+// table cannot take a row without (a name), and writes the rows
+bool typeCode(const CodeGrid &g, int row, const QString &text)
+{
+    const bool newRow = row >= g.grid->rowCount();
+    if (!GridDriver::typeInto(g.grid, row, g.grid->column(g.column).caption, text))
+        return false;
+    const BaseSchema::Table *t = BaseSchema::find(g.code->table);
+    for (int c = 0; newRow && g.grid && c < g.grid->columnCount(); ++c) {
+        const GridColumn &col = g.grid->column(c);
+        if (c == g.column || !col.visible || col.readOnly || col.field.isEmpty())
+            continue;
+        for (const BaseSchema::Column &sc : t->columns)
+            if (sc.name.compare(col.field, Qt::CaseInsensitive) == 0 && sc.notNull && sc.defaultValue.isEmpty()
+                && !SqlGuard::isNumberType(sc.type) && g.grid->text(col.caption).isEmpty())
+                GridDriver::typeInto(g.grid, g.grid->currentRow(), col.caption, u"甲"_s);
+    }
+    if (g.grid)
+        g.grid->writeRow();
+    return true;
+}
+
+// the mechanism's words for a code another row holds (a window's own words may say it otherwise)
+bool codeWords(const QString &text)
+{
+    return text.contains(u"不能重复，请输入其他"_s);
+}
+
+// a row of a free code added through the list; answers its code, or why it could not be added
+QVariant addFreeRow(const CodeGrid &g, int from, QString *why)
+{
+    const QVariant code = freeCode(*g.code, from);
+    const int before = rowsOf(*g.code);
+    Messages::clear();
+    if (!typeCode(g, g.grid->rowCount(), code.toString())) {
+        *why = u"no editor opens on the new-row line"_s;
+        return {};
+    }
+    const QList<Messages::Shown> said = told();
+    if (rowsHolding(*g.code, code) != 1 || rowsOf(*g.code) != before + 1) {
+        *why = u"a row of the free code "_s + code.toString() + u" is not written"_s
+            + (said.isEmpty() ? QString() : u": "_s + said.last().text);
+        if (g.grid)
+            g.grid->takeBackRow();
+        return {};
+    }
+    return code;
+}
+
+} // namespace CodeCensus
+
+using namespace CodeCensus;
+
+// Every catalogue window (a list that writes the rows of a table whose rows have a code, over the demo
+// month): a row added with the code another row holds, spelled as a copy, in another letter case and with
+// a trailing blank, and a row's code changed to it, are each refused in the manager's words, nothing second
+// is stored, and Escape takes the refused line back. A catalogue list the census cannot drive fails it,
+// with the reason.
+class tst_CodeCensus : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { registerAllWindows(); }
+
+    void everyCatalogueKeepsOneRowACode()
+    {
+        auto db = WindowRuns::demoMonth();
+        QVERIFY2(db, "the demo month could not be made");
+        QStringList faults, unreached;
+        QSet<QString> tables;
+        int opened = 0, grids = 0, tried = 0;
+        CensusParts::Part part;
+        const QList<WindowRuns::Target> menu = WindowRuns::menuTargets();
+        WindowRuns::visitWindows(part.of(targets()), [&](const WindowRuns::Target &t, QWidget *w) {
+            if (!w) {
+                // a window no menu item opens may need what its opener gives it: it shows nothing alone
+                if (std::any_of(menu.cbegin(), menu.cend(), [&](const WindowRuns::Target &m) { return m.name == t.name; }))
+                    unreached << t.name + u": did not open"_s;
+                else
+                    qInfo("%s: does not open without its opener", qPrintable(t.name));
+                return;
+            }
+            ++opened;
+            Messages::clear();
+            // a list that shows rows once another list has one (a class's sub-classes) is met on the next pass
+            QSet<DataGrid *> done;
+            QList<CodeGrid> pass;
+            const auto next = [&] {
+                pass.clear();
+                QStringList skipped;
+                for (const CodeGrid &g : codeGrids(t.name, w, done.isEmpty() ? unreached : skipped))
+                    if (!done.contains(g.grid))
+                        pass << g;
+                return !pass.isEmpty();
+            };
+            while (w && next())
+            for (const CodeGrid &g : std::as_const(pass)) {
+                done.insert(g.grid);
+                ++grids;
+                masterRowFor(g.grid);
+                if (!g.grid->allowAdd()) {
+                    unreached << g.where + u": takes no new row"_s;
+                    continue;
+                }
+                QString why;
+                const QVariant held = addFreeRow(g, 1, &why);
+                const QVariant other = held.isValid() ? addFreeRow(g, 2, &why) : QVariant();
+                if (!held.isValid() || !other.isValid()) {
+                    unreached << g.where + u": "_s + why;
+                    continue;
+                }
+                tables.insert(g.code->table);
+                qInfo("%s: a catalogue list of %s", qPrintable(g.where), qPrintable(g.code->table));
+                const int stored = rowsOf(*g.code);
+                // checks after a refused write: words, one row of the code, Escape takes the line back
+                const auto refused = [&](const QString &label, int shownRows, int row, const QString &own) {
+                    ++tried;
+                    const QList<Messages::Shown> said = told();
+                    // a list that takes no change of a written code (its rule, without a word) keeps the code
+                    const bool kept = row >= 0 && said.isEmpty() && g.grid && !g.grid->recordset().hasDirtyRows()
+                        && g.grid->textAt(row, g.grid->column(g.column).caption) == own;
+                    if (kept)
+                        qInfo("%s: the list takes no change of a written code", qPrintable(label));
+                    else if (said.isEmpty())
+                        faults << label + u": no word"_s;
+                    for (const Messages::Shown &m : said)
+                        if (const QString f = wordsFault(m.text); !f.isEmpty())
+                            faults << label + u": "_s + f;
+                    if (!said.isEmpty() && codeWords(said.last().text) && !said.last().text.contains(held.toString()))
+                        faults << label + u": the words name no row holding "_s + held.toString() + u": "_s + said.last().text;
+                    if (!said.isEmpty() && !codeWords(said.last().text))
+                        qInfo("%s: the window's own words: %s", qPrintable(label), qPrintable(said.last().text));
+                    if (rowsHolding(*g.code, held) != 1 || rowsOf(*g.code) != stored)
+                        faults << label + u": a second row of the code is stored"_s;
+                    if (!g.grid)
+                        return;
+                    QTest::keyClick(g.grid->viewOf(g.column), Qt::Key_Escape);
+                    QCoreApplication::processEvents();
+                    if (g.grid->rowCount() != shownRows || g.grid->recordset().hasDirtyRows())
+                        faults << label + u": Escape does not take the line back"_s;
+                    else if (row >= 0 && g.grid->textAt(row, g.grid->column(g.column).caption) != own)
+                        faults << label + u": Escape leaves "_s + g.grid->textAt(row, g.grid->column(g.column).caption);
+                    if (!told().isEmpty())
+                        faults << label + u": a word after Escape"_s;
+                };
+                for (const QString &typed : spellings(held)) {
+                    if (!g.grid)
+                        break;
+                    const int shownRows = g.grid->rowCount();
+                    if (!typeCode(g, shownRows, typed)) {
+                        unreached << g.where + u": no editor opens on the new-row line"_s;
+                        break;
+                    }
+                    refused(g.where + u" + “"_s + typed + u"”"_s, shownRows, -1, QString());
+                }
+                if (!g.grid)
+                    continue;
+                const int row = WindowTestBase::rowOf(g.grid, g.grid->column(g.column).caption, other.toString());
+                if (row < 0) {
+                    unreached << g.where + u": the row of "_s + other.toString() + u" is not shown"_s;
+                    continue;
+                }
+                const int shownRows = g.grid->rowCount();
+                typeCode(g, row, held.toString());
+                refused(g.where + u": "_s + other.toString() + u" → “"_s + held.toString() + u"”"_s, shownRows, row,
+                        other.toString());
+            }
+        });
+        qInfo("%d windows opened, %d catalogue lists, %d refusals tried; tables: %s", opened, grids, tried,
+              qPrintable(QStringList(tables.cbegin(), tables.cend()).join(u", "_s)));
+        part.reached(u"windows opened"_s, opened);
+        part.needs(u"catalogue lists"_s, tables, 10);
+        const QStringList parted = part.done();
+        QVERIFY2(parted.isEmpty(), qPrintable(parted.join(u'\n')));
+        for (const QString &f : std::as_const(faults))
+            qWarning("%s", qPrintable(f));
+        unreached.removeDuplicates();
+        for (const QString &u : std::as_const(unreached))
+            qWarning("not reached: %s", qPrintable(u));
+        QVERIFY2(faults.isEmpty(), qPrintable(u"%1 faults, listed above"_s.arg(faults.size())));
+        QVERIFY2(unreached.isEmpty(), qPrintable(u"%1 lists not reached, listed above"_s.arg(unreached.size())));
+    }
+};
+
+QB_TEST_MAIN(tst_CodeCensus)
+#include "tst_codecensus.moc"

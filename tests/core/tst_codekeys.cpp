@@ -1,0 +1,328 @@
+#include "main/TestMain.h"
+#include "core/data/BaseSchema.h"
+#include "core/data/CodeKeys.h"
+#include "core/data/Database.h"
+#include "core/data/DbError.h"
+#include "support/RecordingDriver.h"
+#include "support/TestDb.h"
+
+#include <QtTest>
+
+using namespace Qt::StringLiterals;
+
+// One row per code in every catalogue: a second row of a code another row holds (as the database compares
+// codes: letter case and trailing blanks aside) is refused in the manager's words naming the row that holds
+// it, whether the database keeps the codes apart itself (a table keyed by its code) or not (keyed by an id);
+// nothing second is stored, and the database's own refusal is told in the same words.
+class TstCodeKeys : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void init() { db = new TestDb; }
+    void cleanup()
+    {
+        delete db;
+        db = nullptr;
+    }
+    void everyCodeHasWords();
+    void secondRowOfACodeRefused_data();
+    void secondRowOfACodeRefused();
+    void rowOwnCodeAndBlanksTaken();
+    void databaseRefusalInWords_data();
+    void databaseRefusalInWords();
+    void serverReadsTheHolderLocked();
+
+private:
+    TestDb *db = nullptr;
+};
+
+namespace {
+
+struct Catalogue {
+    QString table, key, code, setup;
+};
+
+const Catalogue &catalogueOf(const QString &table)
+{
+    static const QList<Catalogue> all{
+        {u"Houses"_s, u"ID"_s, u"HouseCode"_s, u"insert into Houses (HouseCode,HouseType) values ('102','01'),('103','01')"_s},
+        {u"HouseTypes"_s, u"ID"_s, u"HouseType"_s, u"insert into HouseTypes (HouseType,TypeName) values ('02','豪华房'),('03','普通房')"_s},
+        {u"Group_Guest"_s, u"ID"_s, u"GroupCode"_s, u"insert into Group_Guest (GroupCode,GroupName) values ('T002','青年旅行团'),('T003','老年团')"_s},
+        {u"HandKeys"_s, u"ID"_s, u"HandCode"_s, u"insert into HandKeys (HandCode,HandType) values ('A002','01'),('A003','01')"_s},
+        {u"HandTypes"_s, u"ID"_s, u"HandType"_s, u"insert into HandTypes (HandType,TypeName) values ('01','男宾'),('02','女宾')"_s},
+        {u"Prices"_s, u"PriceID"_s, u"PriceID"_s, u"insert into Prices (PriceID,PriceName) values ('A01','足浴'),('A02','按摩')"_s},
+        {u"CardTypes"_s, u"CardType"_s, u"CardType"_s, u"insert into CardTypes (CardType,CardName) values ('GK','金卡'),('YK','银卡')"_s},
+        {u"PayMents"_s, u"PayMentCode"_s, u"PayMentCode"_s, u"insert into PayMents (PayMentCode,PayMentName) values ('A','现金'),('B','刷卡')"_s},
+        {u"JobKind"_s, u"JobCode"_s, u"JobCode"_s, u"insert into JobKind (JobCode,JobName) values ('01','足疗师'),('02','按摩师')"_s},
+        {u"TimeKind"_s, u"TimeType"_s, u"TimeType"_s, u"insert into TimeKind (TimeType,TimeName) values (1,'轮钟'),(2,'点钟')"_s},
+        {u"Roles"_s, u"RoleId"_s, u"RoleId"_s, u"insert into Roles (RoleId,RoleName) values (2,'收银员'),(4,'钟房')"_s},
+    };
+    for (const Catalogue &c : all)
+        if (c.table == table)
+            return c;
+    qFatal("no catalogue %s", qPrintable(table));
+}
+
+int rowsOf(const Catalogue &c, const QVariant &code)
+{
+    const bool number = c.table == u"Roles"_s || c.table == u"TimeKind"_s;
+    return DBConn()
+        .scalar(u"select count(*) from %1 where %2=?"_s.arg(c.table, c.code),
+                {number ? QVariant(code.toString().trimmed().toInt()) : code})
+        .toInt();
+}
+
+// the rows of a selection on the embedded file, as the server would answer them (its locking hints aside)
+QList<QVariantList> answeredFromTheFile(QString sql, const QVariantList &values)
+{
+    sql.remove(u" WITH (UPDLOCK, HOLDLOCK)"_s);
+    const Recordset rs = DBConn().query(sql, values);
+    QList<QVariantList> out;
+    for (int r = 0; r < rs.recordCount(); ++r) {
+        QVariantList row;
+        for (int c = 0; c < rs.fieldCount(); ++c)
+            row << rs.valueAt(r, c);
+        out << row;
+    }
+    return out;
+}
+
+} // namespace
+
+// every column the schema keeps apart (a key that is no row id, a unique column) is a described code, and
+// every described code names columns the schema declares
+void TstCodeKeys::everyCodeHasWords()
+{
+    QCOMPARE(CodeKeys::undescribed(), QStringList());
+    for (const CodeKeys::Code &c : CodeKeys::all()) {
+        const BaseSchema::Table *t = BaseSchema::find(c.table);
+        QVERIFY2(t, qPrintable(c.table));
+        QStringList columns = c.columns;
+        if (!c.nameColumn.isEmpty())
+            columns << c.nameColumn;
+        for (const QString &col : std::as_const(columns))
+            QVERIFY2(std::any_of(t->columns.begin(), t->columns.end(),
+                                 [&](const BaseSchema::Column &d) { return d.name.compare(col, Qt::CaseInsensitive) == 0; }),
+                     qPrintable(c.table + u'.' + col));
+        QVERIFY(!c.kind.isEmpty() && !c.word.isEmpty());
+    }
+}
+
+void TstCodeKeys::secondRowOfACodeRefused_data()
+{
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<bool>("change");   // a written row's code changed, else a row added
+    QTest::addColumn<QVariant>("typed");
+    QTest::addColumn<QString>("words");
+    const auto other = [](const QString &word, const QString &held, const QString &row, const QString &typed) {
+        return u"已有%1为 %2 的%3，与输入的“%4”相同（%1不区分大小写，末尾的空格不计），%1不能重复，请输入其他%1！"_s.arg(
+            word, held, row, typed);
+    };
+    // keyed by an id: nothing in the database keeps them apart
+    QTest::newRow("room, a copy") << u"Houses"_s << false << QVariant(u"102"_s)
+                                  << u"已有房号为 102 的房间，房号不能重复，请输入其他房号！"_s;
+    QTest::newRow("room, trailing blank") << u"Houses"_s << false << QVariant(u"102 "_s)
+                                          << other(u"房号"_s, u"102"_s, u"房间"_s, u"102 "_s);
+    QTest::newRow("room changed") << u"Houses"_s << true << QVariant(u"102"_s)
+                                  << u"已有房号为 102 的房间，房号不能重复，请输入其他房号！"_s;
+    QTest::newRow("room type") << u"HouseTypes"_s << false << QVariant(u"02"_s)
+                               << u"已有房间类型代码为 02 的房间类型“豪华房”，房间类型代码不能重复，请输入其他房间类型代码！"_s;
+    QTest::newRow("room type changed") << u"HouseTypes"_s << true << QVariant(u"02 "_s)
+                                       << other(u"房间类型代码"_s, u"02"_s, u"房间类型“豪华房”"_s, u"02 "_s);
+    QTest::newRow("group, other case") << u"Group_Guest"_s << false << QVariant(u"t002"_s)
+                                       << other(u"团体编号"_s, u"T002"_s, u"团体“青年旅行团”"_s, u"t002"_s);
+    QTest::newRow("group changed") << u"Group_Guest"_s << true << QVariant(u"T002"_s)
+                                   << u"已有团体编号为 T002 的团体“青年旅行团”，团体编号不能重复，请输入其他团体编号！"_s;
+    QTest::newRow("hand tag") << u"HandKeys"_s << false << QVariant(u"a002 "_s)
+                              << other(u"手牌号"_s, u"A002"_s, u"手牌"_s, u"a002 "_s);
+    QTest::newRow("hand tag changed") << u"HandKeys"_s << true << QVariant(u"A002"_s)
+                                      << u"已有手牌号为 A002 的手牌，手牌号不能重复，请输入其他手牌号！"_s;
+    QTest::newRow("hand-tag type") << u"HandTypes"_s << false << QVariant(u"01"_s)
+                                   << u"已有手牌类型代码为 01 的手牌类型“男宾”，手牌类型代码不能重复，请输入其他手牌类型代码！"_s;
+    QTest::newRow("hand-tag type changed") << u"HandTypes"_s << true << QVariant(u"01"_s)
+                                           << u"已有手牌类型代码为 01 的手牌类型“男宾”，手牌类型代码不能重复，请输入其他手牌类型代码！"_s;
+    // keyed by the code: the database would refuse them in its own words
+    QTest::newRow("item, trailing blank") << u"Prices"_s << false << QVariant(u"A01 "_s)
+                                          << other(u"项目代码"_s, u"A01"_s, u"项目“足浴”"_s, u"A01 "_s);
+    QTest::newRow("item changed") << u"Prices"_s << true << QVariant(u"a01"_s)
+                                  << other(u"项目代码"_s, u"A01"_s, u"项目“足浴”"_s, u"a01"_s);
+    QTest::newRow("card type, other case") << u"CardTypes"_s << false << QVariant(u"gk"_s)
+                                           << other(u"卡类型编号"_s, u"GK"_s, u"卡类型“金卡”"_s, u"gk"_s);
+    QTest::newRow("payment method") << u"PayMents"_s << false << QVariant(u"A"_s)
+                                    << u"已有付款方式代码为 A 的付款方式“现金”，付款方式代码不能重复，请输入其他付款方式代码！"_s;
+    QTest::newRow("job kind") << u"JobKind"_s << true << QVariant(u"01 "_s)
+                              << other(u"工种代码"_s, u"01"_s, u"工种“足疗师”"_s, u"01 "_s);
+    QTest::newRow("clock kind") << u"TimeKind"_s << false << QVariant(u"1"_s)
+                                << u"已有类别代码为 1 的上钟类别“轮钟”，类别代码不能重复，请输入其他类别代码！"_s;
+    QTest::newRow("role, trailing blank") << u"Roles"_s << false << QVariant(u"2 "_s)
+                                          << u"已有角色代码为 2 的角色“收银员”，角色代码不能重复，请输入其他角色代码！"_s;
+    QTest::newRow("role changed") << u"Roles"_s << true << QVariant(2)
+                                  << u"已有角色代码为 2 的角色“收银员”，角色代码不能重复，请输入其他角色代码！"_s;
+}
+
+// a row written through its recordset, as every list and editor writes one
+void TstCodeKeys::secondRowOfACodeRefused()
+{
+    QFETCH(QString, table);
+    QFETCH(bool, change);
+    QFETCH(QVariant, typed);
+    QFETCH(QString, words);
+    const Catalogue &c = catalogueOf(table);
+    DBConn().exec(c.setup);
+    const QStringList before = TestDb::rows(u"select * from "_s + table);
+    Recordset rs = DBConn().queryEditable(u"select * from %1 order by %2"_s.arg(table, c.code), table, c.key);
+    if (change) {
+        rs.moveLast();
+    } else {
+        rs.addNew();
+    }
+    rs.setValue(c.code, typed);
+    try {
+        rs.update();
+        QFAIL("a second row of the code was written");
+    } catch (const CodeTaken &e) {
+        QCOMPARE(e.text(), words);
+        QCOMPARE(e.table(), table);
+    } catch (const DbError &e) {
+        QFAIL(qPrintable(u"told as: "_s + e.text()));
+    }
+    QCOMPARE(TestDb::rows(u"select * from "_s + table), before);
+    QCOMPARE(rowsOf(c, typed), 1);
+    // the refused row is still to write: given a free code it is written
+    rs.setValue(c.code, c.table == u"Roles"_s || c.table == u"TimeKind"_s ? QVariant(7) : QVariant(u"X9"_s));
+    rs.update();
+    QCOMPARE(TestDb::rows(u"select * from "_s + table).size(), before.size() + (change ? 0 : 1));
+}
+
+// a row keeps its own code in another spelling and is written with other changes where an older second
+// row holds its code too; rows without a code are no second row of one
+void TstCodeKeys::rowOwnCodeAndBlanksTaken()
+{
+    DBConn().exec(u"insert into Prices (PriceID,PriceName) values ('a01','足浴')"_s);
+    Recordset items = DBConn().queryEditable(u"select * from Prices"_s, u"Prices"_s, u"PriceID"_s);
+    items.setValue(u"PriceID"_s, u"A01"_s);
+    items.update();
+    QCOMPARE(TestDb::rows(u"select PriceID from Prices"_s), QStringList{u"A01"_s});
+
+    DBConn().exec(u"insert into Houses (HouseCode,ExPlain) values ('102','北'),('102 ','南'),(null,'甲'),('','乙')"_s);
+    Recordset rooms = DBConn().queryEditable(u"select * from Houses order by ID"_s, u"Houses"_s, u"ID"_s);
+    rooms.moveFirst();
+    rooms.setValue(u"ExPlain"_s, u"东"_s);
+    rooms.update();
+    rooms.addNew();
+    rooms.setValue(u"ExPlain"_s, u"丙"_s);
+    rooms.update();
+    rooms.addNew();
+    rooms.setValue(u"HouseCode"_s, u" "_s);
+    rooms.update();
+    QCOMPARE(TestDb::rows(u"select ExPlain from Houses order by ID"_s),
+             (QStringList{u"东"_s, u"南"_s, u"甲"_s, u"乙"_s, u"丙"_s, u"null"_s}));
+}
+
+void TstCodeKeys::databaseRefusalInWords_data()
+{
+    QTest::addColumn<QString>("statement");
+    QTest::addColumn<QVariantList>("values");
+    QTest::addColumn<QString>("serverText");   // empty: the embedded database's own refusal
+    QTest::addColumn<QString>("words");        // empty: told as the database tells it
+    const QString insertItem = u"insert into Prices (PriceID,PriceName) values (?,?)"_s;
+    const QString itemWords = u"已有项目代码为 A01 的项目“足浴”，与输入的“a01 ”相同（项目代码不区分大小写，末尾的空格不计），"
+                              "项目代码不能重复，请输入其他项目代码！"_s;
+    QTest::newRow("embedded, item") << insertItem << QVariantList{u"a01 "_s, u"足浴二"_s} << QString() << itemWords;
+    QTest::newRow("embedded, role changed")
+        << u"update Roles set RoleId=? where RoleId=?"_s << QVariantList{2, 4} << QString()
+        << u"已有角色代码为 2 的角色“收银员”，角色代码不能重复，请输入其他角色代码！"_s;
+    QTest::newRow("embedded, two rows of one new code")
+        << u"insert into PayMents (PayMentCode,PayMentName) values (?,?),(?,?)"_s
+        << QVariantList{u"Z"_s, u"甲"_s, u"z"_s, u"乙"_s} << QString()
+        << u"已有相同付款方式代码的付款方式，付款方式代码不能重复，请输入其他付款方式代码！"_s;
+    QTest::newRow("server, primary key")
+        << insertItem << QVariantList{u"a01 "_s, u"足浴二"_s}
+        << u"[FreeTDS][SQL Server]Violation of PRIMARY KEY constraint 'PK_Prices'. Cannot insert duplicate key in "
+           "object 'dbo.Prices'. The duplicate key value is (a01 ).[FreeTDS][SQL Server]The statement has been terminated."_s
+        << itemWords;
+    QTest::newRow("server, Chinese messages")
+        << insertItem << QVariantList{u"a01 "_s, u"足浴二"_s}
+        << u"[Microsoft][ODBC SQL Server Driver][SQL Server]违反了 PRIMARY KEY 约束“PK_Prices”。不能在对象“dbo.Prices”中插入重复键。"_s
+        << itemWords;
+    QTest::newRow("server, unique index of a code")
+        << u"insert into Houses (HouseCode,HouseType) values (?,?)"_s << QVariantList{u"102"_s, u"01"_s}
+        << u"Cannot insert duplicate key row in object 'dbo.Houses' with unique index 'UX_Houses_HouseCode'. "
+           "The duplicate key value is (102)."_s
+        << u"已有房号为 102 的房间，房号不能重复，请输入其他房号！"_s;
+    QTest::newRow("server, another unique index")
+        << u"insert into Houses (HouseCode,HouseType) values (?,?)"_s << QVariantList{u"109"_s, u"01"_s}
+        << u"Cannot insert duplicate key row in object 'dbo.Houses' with unique index 'UX_Houses_Seat'."_s << QString();
+    QTest::newRow("server, another refusal") << insertItem << QVariantList{u"a01"_s, u"足浴二"_s}
+                                             << u"Lock request time out period exceeded."_s << QString();
+}
+
+void TstCodeKeys::databaseRefusalInWords()
+{
+    QFETCH(QString, statement);
+    QFETCH(QVariantList, values);
+    QFETCH(QString, serverText);
+    QFETCH(QString, words);
+    DBConn().exec(catalogueOf(u"Prices"_s).setup);
+    DBConn().exec(catalogueOf(u"Roles"_s).setup);
+    DBConn().exec(catalogueOf(u"Houses"_s).setup);
+    const QStringList before = TestDb::rows(u"select PriceID from Prices union all select PayMentCode from PayMents"_s);
+    const auto expectRefused = [&](Database &db) {
+        try {
+            db.exec(statement, values);
+            QFAIL("written");
+        } catch (const CodeTaken &e) {
+            QVERIFY2(!words.isEmpty(), qPrintable(e.text()));
+            QCOMPARE(e.text(), words);
+        } catch (const DbError &e) {
+            QVERIFY2(words.isEmpty(), qPrintable(u"told as: "_s + e.text()));
+            if (!serverText.isEmpty())
+                QVERIFY(e.text().contains(serverText));
+        }
+    };
+    if (serverText.isEmpty()) {
+        expectRefused(DBConn());
+        QCOMPARE(TestDb::rows(u"select PriceID from Prices union all select PayMentCode from PayMents"_s), before);
+        return;
+    }
+    auto *server = new RecordingDriver;
+    server->answer = [&](const QString &sql, const QVariantList &bound) -> QList<QVariantList> {
+        if (!sql.startsWith(u"SELECT"_s, Qt::CaseInsensitive))
+            throw DbError(serverText);
+        return answeredFromTheFile(sql, bound);
+    };
+    Database onServer(u"codes server"_s);
+    onServer.openServerDriver(server);
+    expectRefused(onServer);
+    for (const RecordingDriver::Sent &s : std::as_const(server->sent))
+        QVERIFY2(!s.sql.contains(u"a01"_s), qPrintable(s.sql));   // the code is bound, never pasted
+}
+
+// on the server the holder is read in the write's transaction with its rows locked, the code bound
+void TstCodeKeys::serverReadsTheHolderLocked()
+{
+    DBConn().exec(catalogueOf(u"Houses"_s).setup);
+    auto *server = new RecordingDriver;
+    server->withSchema = true;
+    server->answer = [&](const QString &sql, const QVariantList &bound) -> QList<QVariantList> {
+        return sql.startsWith(u"SELECT"_s, Qt::CaseInsensitive) ? answeredFromTheFile(sql, bound) : QList<QVariantList>();
+    };
+    Database onServer(u"codes server"_s);
+    onServer.openServerDriver(server);
+    Recordset rs = Recordset::withFields({u"ID"_s, u"HouseCode"_s, u"HouseType"_s});
+    rs.setEditable(u"Houses"_s, u"ID"_s);
+    rs.setSource(&onServer);
+    rs.addNew();
+    rs.setValue(u"HouseCode"_s, u"103 "_s);
+    QVERIFY_THROWS_EXCEPTION(CodeTaken, rs.update());
+    const auto read = std::find_if(server->sent.cbegin(), server->sent.cend(), [](const RecordingDriver::Sent &s) {
+        return s.sql.contains(u"FROM Houses WITH (UPDLOCK, HOLDLOCK) WHERE HouseCode=?"_s);
+    });
+    QVERIFY(read != server->sent.cend());
+    QCOMPARE(read->values, QVariantList{u"103 "_s});
+    QCOMPARE(server->units, (QStringList{u"begin"_s, u"rollback"_s}));
+    QVERIFY(std::none_of(server->sent.cbegin(), server->sent.cend(),
+                         [](const RecordingDriver::Sent &s) { return s.sql.startsWith(u"INSERT"_s); }));
+}
+
+QB_TEST_GUILESS_MAIN(TstCodeKeys)
+#include "tst_codekeys.moc"
