@@ -4,8 +4,42 @@
 
 #include <QDateTime>
 #include <cmath>
+#include <mutex>
+#include <unordered_map>
 
 using namespace Qt::StringLiterals;
+
+namespace ChunkPool {
+namespace {
+// a month's list and the one it replaces, with room to spare
+constexpr size_t kMostBytes = size_t(256) << 20;
+std::mutex g_lock;
+std::unordered_map<size_t, std::vector<void *>> g_kept;   // by chunk size
+size_t g_bytes = 0;
+}
+
+void *take(size_t bytes)
+{
+    const std::lock_guard<std::mutex> hold(g_lock);
+    const auto it = g_kept.find(bytes);
+    if (it == g_kept.end() || it->second.empty())
+        return nullptr;
+    void *chunk = it->second.back();
+    it->second.pop_back();
+    g_bytes -= bytes;
+    return chunk;
+}
+
+bool keep(void *chunk, size_t bytes)
+{
+    const std::lock_guard<std::mutex> hold(g_lock);
+    if (g_bytes + bytes > kMostBytes)
+        return false;
+    g_kept[bytes].push_back(chunk);
+    g_bytes += bytes;
+    return true;
+}
+}
 
 // ---------------------------------------------------------------- ColumnData
 
