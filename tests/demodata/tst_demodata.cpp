@@ -318,7 +318,7 @@ private slots:
         Transaction tx;   // rolled back
         DBConn().exec(u"delete from MS_Code where Kind in ('B0','B1') and CodeLevel<>'0'"_s);
         const int staff = DBConn().scalar(u"select count(*) from S_Employee where LevelB is not null"_s).toInt();
-        QCOMPARE(broken(), (QStringList{u"job kinds or staff levels without a code to pick: 2"_s,
+        QCOMPARE(broken(), (QStringList{u"job kinds or staff levels without a code to pick beside a staff register: 2"_s,
                                         u"staff member of a department, job kind, level or post the codes lack: %1"_s.arg(staff)}));
     }
 

@@ -264,9 +264,9 @@ QList<RuleResult> check(Database &db)
          " or not exists (select 1 from S_Depart t where t.Kind=s.Kind and t.CodeLevel='0')))"
          " + (select count(*) from MS_Code s where s.CodeLevel<>'0' and (s.CodeLevel<>s.Kind"
          " or not exists (select 1 from MS_Code t where t.Kind=s.Kind and t.CodeLevel='0')))"_s},
-        {u"job kinds or staff levels without a code to pick"_s,
-         u"select count(*) from (select 'B0' as Kind union all select 'B1') k"
-         " where not exists (select 1 from MS_Code c where c.Kind=k.Kind and c.CodeLevel<>'0')"_s},
+        {u"job kinds or staff levels without a code to pick beside a staff register"_s,
+         u"select count(*) from (select 'B0' as Kind union all select 'B1') k where exists (select 1 from S_Employee)"
+         " and not exists (select 1 from MS_Code c where c.Kind=k.Kind and c.CodeLevel<>'0')"_s},
         {u"staff member of a department, job kind, level or post the codes lack"_s,
          u"select count(*) from S_Employee e where (%1 and not exists (select 1 from S_Depart d where d.Name=e.DEP_CODE))"
          " or (%2 and not exists (select 1 from MS_Code c where c.Kind='B0' and c.CodeLevel<>'0' and c.Name=e.Kind_Code))"
