@@ -368,8 +368,9 @@ void merged()
                 continued, fold, bare, pdf, int(report.pages().size()), layout,
                 pdf > layout ? report.pages().size() / (pdf - layout) : 0.0, plain);
     benchResult("clockstats_merged_fold", fold, fold / bare, 3.0);
-    // the fold and the whole print beside the bare loop and the bare drawing, both of this run
-    benchResult("clockstats_merged_everything", fold + pdf, (fold + pdf) / (bare + plain), 3.0);
+    // the fold and the whole print beside the bare loop and the bare drawing, both of this run (the print
+    // shapes each distinct text once, the bare drawing every text: about as long)
+    benchResult("clockstats_merged_everything", fold + pdf, (fold + pdf) / (bare + plain), 1.5);
     db.exec(u"Delete From RptAllSum Where UserCode In ('bench','Daybench','benchHB','DaybenchHB','bare')"_s);
     db.close();
 }
