@@ -130,13 +130,8 @@ void managersChoices(QWidget *w)
 
 double floorSeconds()
 {
-    static double floor = 0, measuredAt = -1e9;
-    if (wallSeconds() - measuredAt > 60) {
-        floor = BenchData::Floor::read(u"select * from Orders where RecvTime>=? and RecvTime<=?"_s,
-                                       {BenchData::MonthStart, BenchData::MonthEnd}, true);
-        measuredAt = wallSeconds();
-    }
-    return floor;
+    return BenchData::Floor::read(u"select * from Orders where RecvTime>=? and RecvTime<=?"_s,
+                                  {BenchData::MonthStart, BenchData::MonthEnd}, true);
 }
 
 void noteReportRows(int rows)

@@ -22,9 +22,8 @@ namespace WindowBench {
 extern const QStringList kQueries;
 constexpr double kTarget = 0.5;      // seconds on a quiet desktop: every press within half a second
 // The machine's floor, measured in this run: the month's order lines read bare (plain SQLite calls into
-// plain structs), the best of three, a measure as long as a press's; measured again once a minute has
-// passed since, so that a press is judged against the machine as it was then. A line's ratio is its
-// time over the floor.
+// plain structs), the best of three, a measure as long as a press's; measured beside each line, so that
+// a press is judged against the machine as it was then. A line's ratio is its time over the floor.
 double floorSeconds();
 constexpr double kQuietFloor = 0.38;   // seconds: the floor on a quiet desktop
 constexpr double kTargetRatio = kTarget / kQuietFloor;

@@ -59,12 +59,13 @@ void explore(QWidget *w, QString name);
 void report(const QString &name, const QString &what, const Measure &m)
 {
     const QList<Messages::Shown> said = Messages::shown();
-    std::printf("  %s: %s %.3f s (wall %.3f s, %d runs), %d rows%s\n", qPrintable(name), qPrintable(what), m.cpu,
-                m.wall, m.runs, m.rows,
-                said.isEmpty() ? "" : qPrintable(u", said \"%1\""_s.arg(said.last().text.simplified())));
+    const double floor = floorSeconds();
+    std::printf("  %s: %s %.3f s (wall %.3f s, %d runs), %d rows%s; floor %.3f s\n", qPrintable(name), qPrintable(what),
+                m.cpu, m.wall, m.runs, m.rows,
+                said.isEmpty() ? "" : qPrintable(u", said \"%1\""_s.arg(said.last().text.simplified())), floor);
     const QByteArray line = "presses_" + name.toLatin1();
     ++g_lines;
-    const double ratio = m.cpu / floorSeconds();
+    const double ratio = m.cpu / floor;
     benchResult(line.constData(), m.cpu, ratio, kTargetRatio);
     g_over += ratio > kTargetRatio;
 }

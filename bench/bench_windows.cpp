@@ -76,9 +76,11 @@ int main(int argc, char **argv)
                 if (!w)
                     break;
             }
-            std::printf("%s (%s): %s\n", qPrintable(item.caption), qPrintable(control), qPrintable(figures.join(u"; "_s)));
+            const double floor = floorSeconds();
+            std::printf("%s (%s): %s; floor %.3f s\n", qPrintable(item.caption), qPrintable(control),
+                        qPrintable(figures.join(u"; "_s)), floor);
             const QByteArray name = "windows_" + control.toLatin1();
-            const double ratio = worst / floorSeconds();
+            const double ratio = worst / floor;
             benchResult(name.constData(), worst, ratio, kTargetRatio);
             ++measured;
             over += ratio > kTargetRatio;
