@@ -269,13 +269,13 @@ std::vector<Row> readRows(sqlite3 *db, const std::string &sql, const std::vector
     return rows;
 }
 
-double seconds(const std::function<void()> &f)
+double seconds(const std::function<void()> &f, bool cpu = false)
 {
     double b = 1e9;
     for (int k = 0; k < 3; ++k) {
-        const double t0 = wallSeconds();
+        const double t0 = cpu ? cpuSeconds() : wallSeconds();
         f();
-        b = std::min(b, wallSeconds() - t0);
+        b = std::min(b, (cpu ? cpuSeconds() : wallSeconds()) - t0);
     }
     return b;
 }
@@ -289,7 +289,7 @@ struct Cell {
     double d;          // the number, or the text's length
 };
 
-double read(const QString &sql, const QVariantList &params)
+double read(const QString &sql, const QVariantList &params, bool cpu)
 {
     sqlite3 *db = DBConn().sqliteHandle();
     const std::string text = sql.toStdString();
@@ -323,7 +323,7 @@ double read(const QString &sql, const QVariantList &params)
         }
         check(rc, db);
         sqlite3_finalize(st);
-    });
+    }, cpu);
 }
 
 double insert(const QString &table, const QString &where, const QVariantList &params, int count)

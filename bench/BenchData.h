@@ -55,8 +55,9 @@ void insertAsMany(int n);
 
 // The floor the machine sets, in plain SQLite calls with no Qt in the loop, on the open connection.
 namespace Floor {
-// the rows of the selection read into plain structs: the best of three, in seconds
-double read(const QString &sql, const QVariantList &params = {});
+// the rows of the selection read into plain structs: the best of three, in seconds of the wall clock
+// or of this thread's CPU time
+double read(const QString &sql, const QVariantList &params = {}, bool cpu = false);
 // the rows of `table` that `where` selects (the rows a run wrote), taken round to `count` rows (all of
 // them when negative), inserted through one prepared statement in one transaction into a table of
 // the same columns and indexes without checks: the best of three, in seconds

@@ -128,6 +128,12 @@ void managersChoices(QWidget *w)
         }
 }
 
+double floorSeconds()
+{
+    return BenchData::Floor::read(u"select * from Orders where RecvTime>=? and RecvTime<=?"_s,
+                                  {BenchData::MonthStart, BenchData::MonthEnd}, true);
+}
+
 void noteReportRows(int rows)
 {
     g_reportRows = rows;

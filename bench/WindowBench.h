@@ -20,8 +20,13 @@ namespace WindowBench {
 
 // the captions of a query, blanks left out, in the order pressed: a run before the query that shows its rows
 extern const QStringList kQueries;
-constexpr double kReference = 1.0;   // seconds: a press's ratio is its time over a second
-constexpr double kTarget = 0.5;      // seconds: every press within half a second
+constexpr double kTarget = 0.5;      // seconds on a quiet desktop: every press within half a second
+// The machine's floor, measured in this run: the month's order lines read bare (plain SQLite calls into
+// plain structs), the best of three, a measure as long as a press's; measured beside each line, so that
+// a press is judged against the machine as it was then. A line's ratio is its time over the floor.
+double floorSeconds();
+constexpr double kQuietFloor = 0.38;   // seconds: the floor on a quiet desktop
+constexpr double kTargetRatio = kTarget / kQuietFloor;
 constexpr double kEnough = 6.0;   // seconds of presses per measure; a press is repeated up to three times within it
 
 QString bare(QString caption);

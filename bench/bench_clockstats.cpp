@@ -12,12 +12,14 @@
 #include "core/ui/Messages.h"
 #include "core/data/Money.h"
 #include "core/data/TextUtil.h"
+#include "core/report/PrintPages.h"
 #include "core/report/ReportEngine.h"
 #include "support/TestDb.h"
 
 #include "clockstats/frmEmp_SumZS.h"
 
 #include <QApplication>
+#include <QPainter>
 #include <QPrinter>
 #include <QCheckBox>
 #include <QComboBox>
@@ -338,12 +340,37 @@ void merged()
         paintPages(&printer, report.pages());
     }
     const double pdf = BenchData::cpuSeconds() - r0;
+    // the floor of drawing those pages: each text and line drawn as it stands by a bare painter, into a PDF
+    const double d0 = BenchData::cpuSeconds();
+    {
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(dir.filePath(u"plain.pdf"_s));
+        printer.setPageLayout(report.pageLayout());
+        QPainter p(&printer);
+        const double scale = printer.resolution() / 72.0;
+        bool first = true;
+        for (const PrintPage &page : report.pages()) {
+            if (!first)
+                printer.newPage();
+            first = false;
+            for (const QLineF &l : page.lines)
+                p.drawLine(QLineF(l.p1() * scale, l.p2() * scale));
+            for (const PrintText &t : page.texts) {
+                p.setFont(t.font);
+                p.drawText(QRectF(t.rect.topLeft() * scale, t.rect.size() * scale), t.align, t.text);
+            }
+        }
+    }
+    const double plain = BenchData::cpuSeconds() - d0;
     std::printf("merged print: %lld continuation rows; fold and writes %.3f s, bare loop %.3f s, report to PDF %.3f s "
-                "(%d pages: run and layout %.3f s, drawing %.0f pages/s)\n",
+                "(%d pages: run and layout %.3f s, drawing %.0f pages/s), pages drawn bare %.3f s\n",
                 continued, fold, bare, pdf, int(report.pages().size()), layout,
-                pdf > layout ? report.pages().size() / (pdf - layout) : 0.0);
+                pdf > layout ? report.pages().size() / (pdf - layout) : 0.0, plain);
     benchResult("clockstats_merged_fold", fold, fold / bare, 3.0);
-    benchResult("clockstats_merged_everything", fold + pdf, (fold + pdf) / 2.0, 1.0);
+    // the fold and the whole print beside the bare loop and the bare drawing, both of this run (the print
+    // shapes each distinct text once, the bare drawing every text: about as long)
+    benchResult("clockstats_merged_everything", fold + pdf, (fold + pdf) / (bare + plain), 1.5);
     db.exec(u"Delete From RptAllSum Where UserCode In ('bench','Daybench','benchHB','DaybenchHB','bare')"_s);
     db.close();
 }

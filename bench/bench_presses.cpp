@@ -6,7 +6,8 @@
 //   - each button that opens a second window with its rows (明细, 汇总, 查看, 查阅 ...), each print's
 //     preview to its first page painted, and each run (统计, 计算 ...).
 // A second window a press opens is gone through the same way, once per window. One line per press,
-// `presses_<menu item>_<press>`, target half a second.
+// `presses_<menu item>_<press>`, target half a second on a quiet desktop, held as a ratio to the
+// machine's floor measured in the same run (WindowBench::floorSeconds).
 //
 //   bench_presses [WORD...]    only the windows whose caption or menu name holds a WORD
 #include "BenchData.h"
@@ -58,13 +59,15 @@ void explore(QWidget *w, QString name);
 void report(const QString &name, const QString &what, const Measure &m)
 {
     const QList<Messages::Shown> said = Messages::shown();
-    std::printf("  %s: %s %.3f s (wall %.3f s, %d runs), %d rows%s\n", qPrintable(name), qPrintable(what), m.cpu,
-                m.wall, m.runs, m.rows,
-                said.isEmpty() ? "" : qPrintable(u", said \"%1\""_s.arg(said.last().text.simplified())));
+    const double floor = floorSeconds();
+    std::printf("  %s: %s %.3f s (wall %.3f s, %d runs), %d rows%s; floor %.3f s\n", qPrintable(name), qPrintable(what),
+                m.cpu, m.wall, m.runs, m.rows,
+                said.isEmpty() ? "" : qPrintable(u", said \"%1\""_s.arg(said.last().text.simplified())), floor);
     const QByteArray line = "presses_" + name.toLatin1();
     ++g_lines;
-    benchResult(line.constData(), m.cpu, m.cpu / kReference, kTarget / kReference);
-    g_over += m.cpu > kTarget;
+    const double ratio = m.cpu / floor;
+    benchResult(line.constData(), m.cpu, ratio, kTargetRatio);
+    g_over += ratio > kTargetRatio;
 }
 
 // the rows of the longest list of w other than `beside`
@@ -339,6 +342,7 @@ int main(int argc, char **argv)
         std::fflush(stdout);
         closeAll();
     }
-    std::printf("%d presses measured, %d over %.1f s\n", g_lines, g_over, kTarget);
+    std::printf("%d presses measured, %d over %.0f floors (the floor now %.4f s, %.4f s on a quiet desktop)\n", g_lines,
+                g_over, kTargetRatio, floorSeconds(), kQuietFloor);
     return BenchData::planCheck() ? 0 : 1;
 }

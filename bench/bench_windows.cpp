@@ -2,7 +2,8 @@
 // month, its query pressed, and the time from the press to the rows shown (painted) measured: the
 // best of up to three presses in this thread's CPU time, which a busy machine disturbs less than
 // the wall clock (printed beside it). A window without a query shows its rows as it opens: the
-// open is its measure. Target: half a second.
+// open is its measure. Target: half a second on a quiet desktop, held as a ratio to the machine's
+// floor measured in the same run (WindowBench::floorSeconds).
 //
 //   bench_windows [--list] [WORD...]    only the windows whose caption or menu name holds a WORD;
 //                                        --list prints each window's pickers and buttons instead
@@ -75,16 +76,20 @@ int main(int argc, char **argv)
                 if (!w)
                     break;
             }
-            std::printf("%s (%s): %s\n", qPrintable(item.caption), qPrintable(control), qPrintable(figures.join(u"; "_s)));
+            const double floor = floorSeconds();
+            std::printf("%s (%s): %s; floor %.3f s\n", qPrintable(item.caption), qPrintable(control),
+                        qPrintable(figures.join(u"; "_s)), floor);
             const QByteArray name = "windows_" + control.toLatin1();
-            benchResult(name.constData(), worst, worst / kReference, kTarget / kReference);
+            const double ratio = worst / floor;
+            benchResult(name.constData(), worst, ratio, kTargetRatio);
             ++measured;
-            over += worst > kTarget;
+            over += ratio > kTargetRatio;
         }
         closeAll();
     }
     if (list)
         return 0;
-    std::printf("%d windows measured, %d over %.1f s\n", measured, over, kTarget);
+    std::printf("%d windows measured, %d over %.0f floors (the floor now %.4f s, %.4f s on a quiet desktop)\n", measured, over,
+                kTargetRatio, floorSeconds(), kQuietFloor);
     return BenchData::planCheck() ? 0 : 1;
 }

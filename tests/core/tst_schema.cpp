@@ -55,8 +55,13 @@ void makeOld()
         if (s.kind != Kind::AddColumns)
             continue;
         for (const BaseSchema::Column &c : s.columns)
-            if (db.columnExists(s.table, c.name))
+            if (db.columnExists(s.table, c.name)) {
+                // nor had it the indexes that take the column
+                for (const BaseSchema::Index &i : BaseSchema::indexes())
+                    if (i.table.compare(s.table, Qt::CaseInsensitive) == 0 && i.columns.contains(c.name, Qt::CaseInsensitive))
+                        db.exec(QString("drop index if exists %1").arg(i.name));
                 db.exec(QString("alter table %1 drop column %2").arg(s.table, c.name));
+            }
     }
     tx.commit();
 }

@@ -211,6 +211,24 @@ private slots:
         QTest::newRow("balance carried from the pay")
             << u"update S_Item set Last_Code='S19' where S_Name='上月结余' and ItemFlag=0"_s
             << u"salary item carried over from last month that takes another item than its own"_s;
+        QTest::newRow("department of a kind without its top-level row")
+            << u"update S_Depart set Kind='09', CodeLevel='09' where Name='财务部'"_s
+            << u"department or information code not under a top-level row of its kind"_s;
+        QTest::newRow("department at a level of no kind")
+            << u"update S_Depart set CodeLevel='1' where Name='足疗部'"_s
+            << u"department or information code not under a top-level row of its kind"_s;
+        QTest::newRow("staff level not among the codes")
+            << u"update S_Employee set LevelB='组长' where CODE='S0010'"_s
+            << u"staff member of a department, job kind, level or post the codes lack"_s;
+        QTest::newRow("staff job kind not among the codes")
+            << u"update S_Employee set Kind_Code='保安' where CODE='S0002'"_s
+            << u"staff member of a department, job kind, level or post the codes lack"_s;
+        QTest::newRow("staff post not among the codes")
+            << u"update S_Employee set POST='司机' where CODE='S0003'"_s
+            << u"staff member of a department, job kind, level or post the codes lack"_s;
+        QTest::newRow("staff department of no department row")
+            << u"update S_Employee set DEP_CODE='保安部' where CODE='S0004'"_s
+            << u"staff member of a department, job kind, level or post the codes lack"_s;
         QTest::newRow("card type without its discount")
             << u"update CardTypes set BrokeRate=null where CardType='01'"_s
             << u"card type without its rank, price, validity or discount"_s;
@@ -291,6 +309,17 @@ private slots:
         Transaction tx;   // rolled back: the next case sees the month whole
         QCOMPARE(DBConn().exec(change), 1);
         QCOMPARE(broken(), QStringList{u"%1: 1"_s.arg(rule)});
+    }
+
+    // the staff record editor cannot add anyone while job kinds or staff levels have no code
+    void codeKindsWithoutCodesAreReported()
+    {
+        DBConn().openSqlite(m_small);
+        Transaction tx;   // rolled back
+        DBConn().exec(u"delete from MS_Code where Kind in ('B0','B1') and CodeLevel<>'0'"_s);
+        const int staff = DBConn().scalar(u"select count(*) from S_Employee where LevelB is not null"_s).toInt();
+        QCOMPARE(broken(), (QStringList{u"job kinds or staff levels without a code to pick beside a staff register: 2"_s,
+                                        u"staff member of a department, job kind, level or post the codes lack: %1"_s.arg(staff)}));
     }
 
     // a hand correction of a card's money books a ledger row that is no use of the card: the month

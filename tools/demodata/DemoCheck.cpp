@@ -259,6 +259,20 @@ QList<RuleResult> check(Database &db)
              .arg(d.dateOf(u"u.RecvTime"_s), d.dateOf(u"c.LostDate"_s))},
         {u"coupon sold before its issue, or taken back unsold or before its sale"_s,
          u"select count(*) from Coupons where SellTime<ModiTime or (RecvTime is not null and (SellTime is null or RecvTime<SellTime))"_s},
+        {u"department or information code not under a top-level row of its kind"_s,
+         u"select (select count(*) from S_Depart s where s.CodeLevel<>'0' and (s.CodeLevel<>s.Kind"
+         " or not exists (select 1 from S_Depart t where t.Kind=s.Kind and t.CodeLevel='0')))"
+         " + (select count(*) from MS_Code s where s.CodeLevel<>'0' and (s.CodeLevel<>s.Kind"
+         " or not exists (select 1 from MS_Code t where t.Kind=s.Kind and t.CodeLevel='0')))"_s},
+        {u"job kinds or staff levels without a code to pick beside a staff register"_s,
+         u"select count(*) from (select 'B0' as Kind union all select 'B1') k where exists (select 1 from S_Employee)"
+         " and not exists (select 1 from MS_Code c where c.Kind=k.Kind and c.CodeLevel<>'0')"_s},
+        {u"staff member of a department, job kind, level or post the codes lack"_s,
+         u"select count(*) from S_Employee e where (%1 and not exists (select 1 from S_Depart d where d.Name=e.DEP_CODE))"
+         " or (%2 and not exists (select 1 from MS_Code c where c.Kind='B0' and c.CodeLevel<>'0' and c.Name=e.Kind_Code))"
+         " or (%3 and not exists (select 1 from MS_Code c where c.Kind='B1' and c.CodeLevel<>'0' and c.Name=e.LevelB))"
+         " or (%4 and not exists (select 1 from MS_Code c where c.Kind='B4' and c.CodeLevel<>'0' and c.Name=e.POST))"_s
+             .arg(given(u"e.DEP_CODE"_s), given(u"e.Kind_Code"_s), given(u"e.LevelB"_s), given(u"e.POST"_s))},
         {u"leaving archive row not under the code it gave up"_s,
          u"select count(*) from EmpLoyee_OutJob_List where EmpCode not like %1"_s.arg(d.concat({u"Source_EmpCode"_s, u"'-%'"_s}))},
         {u"staff member on a salary sheet of a month after leaving"_s,

@@ -104,6 +104,8 @@ private:
 
 const QStringList kSurnames = u"王 李 张 刘 陈 杨 黄 赵 吴 周 徐 孙 马 朱 胡 郭 何 高 林 罗 郑 梁 谢 宋 唐 许 韩 冯 邓 曹 彭 曾 肖 田 董 袁 潘 于 蒋 蔡 余 杜 叶 程 苏 魏 吕 丁 任 沈 姚 卢 姜 崔 钟 谭 陆 汪 范 金 石 廖 贾 夏 韦 方 白 邹 孟 熊 秦 邱 江 尹 薛 段 雷 侯 龙 史 陶 黎 贺 顾 毛 郝 龚 邵 万 钱 严 武 戴 莫 孔 汤"_s.split(u' ');
 const QString kGiven = u"伟芳娜秀英敏静丽强磊军洋勇艳杰娟涛明超兰霞平刚华玉萍红玲燕彩春菊凤洁梅琳云莲雪荣香月瑞佳嘉琼珍莉桂晶妍秋珊锦青倩婷颖露瑶怡丹蓉君琴薇梦岚馨韵悦冰爽宁欣柔晓欢枫芸菲亚宜舒思文博志建国海波鹏飞斌浩宇辉鑫晨阳龙"_s;
+// the staff levels, as the salary tables rank them
+const QStringList kRanks = u"经理 主管 员工"_s.split(u' ');
 
 QString personName(Rng &r)
 {
@@ -350,6 +352,8 @@ private:
     void clockTemplate();
     void registers();
     void settings();
+    // the code rows of an information-code kind, with its kind row where the database lacks it
+    void staffCodes(const QString &kind, const QString &kindName, const QStringList &names);
     void checkoutExtras(qint64 billId, const QString &billCode, const std::vector<Line> &lines,
                         const QString &cashier, const Stamp &recvText);
 
@@ -441,10 +445,17 @@ void Generator::codes()
     const QStringList jobs = u"足疗技师 按摩技师 SPA技师 修脚技师 搓澡技师"_s.split(u' ');
     for (int k = 0; k < jobs.size(); ++k)
         job.add({code(k + 1, 2), jobs.at(k), money(20 * kYuan), u"001"_s, when});
+    // two top-level departments (a kind of two characters, no code, level "0"), the six under them
+    // (their kind's code and level)
     auto &dep = ins(u"S_Depart"_s, {u"Kind"_s, u"Code"_s, u"Name"_s, u"CodeLevel"_s});
+    const QStringList tops = u"营业部 行政部"_s.split(u' ');
     const QStringList departs = u"足疗部 桑拿部 餐饮部 客房部 前厅部 财务部"_s.split(u' ');
-    for (int k = 0; k < departs.size(); ++k)
-        dep.add({u"部门"_s, code(k + 1, 2), departs.at(k), u"1"_s});
+    for (int t = 0; t < tops.size(); ++t)
+        dep.add({code(t + 1, 2), u""_s, tops.at(t), u"0"_s});
+    for (int k = 0; k < departs.size(); ++k) {
+        const QString kind = code(k < 5 ? 1 : 2, 2);
+        dep.add({kind, code(k < 5 ? k + 1 : k - 4, 3), departs.at(k), kind});
+    }
     // the business day starts at WorkStart; late-night checkouts belong to the day before
     const QString ws = GetSysSetup(u"WorkTime"_s, u"WorkStart"_s, u"08:00:00"_s).toString();
     const QTime t = QTime::fromString(ws.trimmed(), u"HH:mm:ss"_s);
@@ -714,16 +725,25 @@ void Generator::people()
         m_techs.push_back(t);
     }
     progress(u"Employee"_s, m_z.techs, m_z.techs);
-    auto &st = ins(u"S_Employee"_s, {u"CODE"_s, u"NAME"_s, u"SEX"_s, u"DEP_CODE"_s, u"POST"_s, u"InJob_Date"_s, u"Leave_Date"_s, u"Now_Tele"_s});
+    auto &st = ins(u"S_Employee"_s, {u"CODE"_s, u"NAME"_s, u"SEX"_s, u"DEP_CODE"_s, u"POST"_s, u"Kind_Code"_s, u"InJob_Date"_s,
+                                     u"Leave_Date"_s, u"Now_Tele"_s});
     const QStringList departs = u"前厅部 餐饮部 客房部 财务部 桑拿部"_s.split(u' ');
     const QStringList posts = u"服务员 领班 收银员 保洁 厨师 经理"_s.split(u' ');
+    const QStringList postKinds = u"服务 服务 收银 保洁 厨师 管理"_s.split(u' ');   // the job kind of each post
     QStringList staffNames;
-    for (int k = 0; k < m_z.staff; ++k)
-        st.add({u"S"_s + code(k + 1, 4), staffNames.emplace_back(personName(m_r)), m_r.chance(500) ? u"男"_s : u"女"_s,
-                departs.at(k % departs.size()),
-                posts.at(m_r.below(int(posts.size()))), stamp(-qint64(m_r.between(30, 2000)) * 86400), nullptr,
-                u"139%1"_s.arg(10000000 + m_r.below(89999999))});
+    for (int k = 0; k < m_z.staff; ++k) {
+        const QString name = staffNames.emplace_back(personName(m_r));
+        const QString sex = m_r.chance(500) ? u"男"_s : u"女"_s;
+        const int post = m_r.below(int(posts.size()));
+        st.add({u"S"_s + code(k + 1, 4), name, sex, departs.at(k % departs.size()), posts.at(post), postKinds.at(post),
+                stamp(-qint64(m_r.between(30, 2000)) * 86400), nullptr, u"139%1"_s.arg(10000000 + m_r.below(89999999))});
+    }
     progress(u"S_Employee"_s, m_z.staff, m_z.staff);
+    // the codes the staff rows name: job kinds, levels (given with the salary tables) and posts, which
+    // the staff record editor offers
+    staffCodes(u"B0"_s, u"工种"_s, u"服务 收银 保洁 厨师 管理"_s.split(u' '));
+    staffCodes(u"B1"_s, u"员工级别"_s, kRanks);
+    staffCodes(u"B4"_s, u"职务"_s, posts);
     auto &con = ins(u"Contracts"_s, {u"ContractNo"_s, u"ContractName"_s, u"Addr"_s, u"ContractDate"_s, u"StartDate"_s, u"EndDate"_s, u"Contact"_s, u"Tel"_s, u"ARCredit"_s, u"Remark"_s, u"SaleUser"_s});
     const QStringList firms = u"华通 恒达 新世纪 东方 金桥 宏远 天成 安泰 鼎盛 万通 中联 瑞丰"_s.split(u' ');
     const QStringList kinds = u"贸易公司 科技公司 实业集团 旅行社 建筑公司"_s.split(u' ');
@@ -771,6 +791,15 @@ void Generator::people()
                  money(128 * kYuan), money(238 * kYuan), money(338 * kYuan), leaders.at(b.group), leaderTels.at(b.group), user,
                  stamp(b.arrive - qint64(m_r.between(1, 10)) * 86400 - m_r.below(8) * 3600)});
     }
+}
+
+void Generator::staffCodes(const QString &kind, const QString &kindName, const QStringList &names)
+{
+    auto &codes = ins(u"MS_Code"_s, {u"Kind"_s, u"Code"_s, u"Name"_s, u"CodeLevel"_s});
+    if (db().scalar(u"select count(*) from MS_Code where Kind=? and CodeLevel='0'"_s, {kind}).toInt() == 0)
+        codes.add({kind, u""_s, kindName, u"0"_s});
+    for (int k = 0; k < names.size(); ++k)
+        codes.add({kind, code(k + 1, 3), names.at(k), kind});
 }
 
 void Generator::cards()
@@ -1315,13 +1344,7 @@ void Generator::groupCommissions()
 // attendance results; plain, "case" and carry-over items
 void Generator::salaries()
 {
-    const QStringList ranks = u"经理 主管 员工"_s.split(u' ');
-    auto &rankCode = ins(u"MS_Code"_s, {u"Kind"_s, u"Code"_s, u"Name"_s, u"CodeLevel"_s});
-    if (db().scalar(u"select count(*) from MS_Code where Kind='B1'"_s).toInt() == 0) {
-        rankCode.add({u"B1"_s, u"B1"_s, u"员工级别"_s, u"0"_s});
-        for (int k = 0; k < ranks.size(); ++k)
-            rankCode.add({u"B1"_s, u"0%1"_s.arg(k + 1), ranks.at(k), u"1"_s});
-    }
+    const QStringList &ranks = kRanks;
     PreparedStatement level(db(), u"update S_Employee set LevelB=?, Bank_No=? where CODE=?"_s);
     for (int k = 0; k < m_z.staff; ++k)
         level.run({ranks.at(k < 5 ? 0 : k < 20 ? 1 : 2), u"622202%1"_s.arg(100000 + k), u"S"_s + code(k + 1, 4)});

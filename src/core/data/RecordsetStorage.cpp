@@ -4,8 +4,52 @@
 
 #include <QDateTime>
 #include <cmath>
+#include <mutex>
+#include <unordered_map>
 
 using namespace Qt::StringLiterals;
+
+namespace ChunkPool {
+namespace {
+// a month's list and the one it replaces, with room to spare
+constexpr size_t kMostBytes = size_t(256) << 20;
+struct Kept {
+    std::mutex lock;
+    std::unordered_map<size_t, std::vector<void *>> bySize;
+    size_t bytes = 0;
+};
+// never destroyed: a result released as the program ends still finds it
+Kept &kept()
+{
+    static Kept *const k = new Kept;
+    return *k;
+}
+}
+
+void *take(size_t bytes)
+{
+    Kept &k = kept();
+    const std::lock_guard<std::mutex> hold(k.lock);
+    const auto it = k.bySize.find(bytes);
+    if (it == k.bySize.end() || it->second.empty())
+        return nullptr;
+    void *chunk = it->second.back();
+    it->second.pop_back();
+    k.bytes -= bytes;
+    return chunk;
+}
+
+bool keep(void *chunk, size_t bytes)
+{
+    Kept &k = kept();
+    const std::lock_guard<std::mutex> hold(k.lock);
+    if (k.bytes + bytes > kMostBytes)
+        return false;
+    k.bySize[bytes].push_back(chunk);
+    k.bytes += bytes;
+    return true;
+}
+}
 
 // ---------------------------------------------------------------- ColumnData
 

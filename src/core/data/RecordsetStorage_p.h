@@ -20,6 +20,15 @@
 
 class RecordSource;
 
+// Whole chunks a released result leaves are kept, up to a bound, for the next result: a list loaded
+// again takes chunks whose pages are in place rather than fresh ones the system must clear first.
+namespace ChunkPool {
+// a kept chunk of `bytes`, or null when none is kept
+void *take(size_t bytes);
+// keeps the chunk; false when the pool is full (the caller gives it back to the system)
+bool keep(void *chunk, size_t bytes);
+}
+
 // A growable array of plain values kept in chunks of 2^Shift values: growing never copies what is
 // stored, so loading a large result costs little more than reading it from the database. The first
 // chunk grows from a small size, so that small results stay small.
@@ -170,6 +179,8 @@ private:
     static constexpr size_t kSmall = std::min<size_t>(kChunk, 4096);
     static Chunk mappedChunk()
     {
+        if (void *kept = ChunkPool::take(kChunk * sizeof(T)))
+            return Chunk{static_cast<T *>(kept), 0, kChunk, true};
         void *p = mmap(nullptr, kChunk * sizeof(T), PROT_READ | PROT_WRITE,
                        MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
         if (p == MAP_FAILED)
@@ -202,10 +213,12 @@ private:
     void release()
     {
         for (Chunk &c : m_chunks) {
-            if (c.mapped)
-                munmap(c.data, kChunk * sizeof(T));
-            else
+            if (c.mapped) {
+                if (!ChunkPool::keep(c.data, kChunk * sizeof(T)))
+                    munmap(c.data, kChunk * sizeof(T));
+            } else {
                 std::free(c.data);
+            }
         }
         m_chunks.clear();
         m_size = 0;
