@@ -29,7 +29,7 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-double bestOf3(const std::function<void()> &f) { return BenchData::bestWall(f, 3); }
+double bestOf3(const std::function<void()> &f) { return BenchData::bestCpu(f, 3); }
 
 using BenchData::MonthStart;
 using BenchData::MonthEnd;
