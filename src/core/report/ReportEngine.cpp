@@ -244,6 +244,16 @@ struct ReportEngine::Layout {
 
 namespace {
 
+// a text that names a figure other than 0 ("有效金额：50"; not "0.00")
+bool holdsFigure(const QString &text)
+{
+    static const QRegularExpression number(u"\\d+(\\.\\d+)?"_s);
+    for (auto it = number.globalMatch(text); it.hasNext();)
+        if (it.next().captured().toDouble() != 0)
+            return true;
+    return false;
+}
+
 // A text with {…} parts: literal pieces, constant values and row columns.
 struct TextTemplate {
     struct Part {
@@ -1100,6 +1110,23 @@ ReportEngine::LayoutTask ReportEngine::layOut()
         }
     }
 
+    // the figures the print holds: a column of a number format, a line of figures (a register's
+    // totals); whether one is other than 0
+    QList<bool> figureColumn;
+    m_figures = Figures();
+    m_figures.staged = std::any_of(tpl.tables.cbegin(), tpl.tables.cend(), &Staging::isStagingTable);
+    for (const Column &c : std::as_const(cols)) {
+        figureColumn << GridFormat::isNumberFormat(c.rawFormat);
+        m_figures.columns = m_figures.columns || figureColumn.last();
+        for (int r = 0; figureColumn.last() && !m_figures.held && r < m_rows.recordCount(); ++r)
+            m_figures.held = m_rows.valueAt(r, c.value).toDouble() != 0;
+    }
+    auto figuresLine = [](const QJsonObject &line) { return line.value(u"figures"_s).toBool(); };
+    for (const auto *lines : {&reportHeader, &pageHeader, &reportFooter, &pageFooter})
+        for (const auto &l : *lines)
+            if (figuresLine(l.second) && !m_figures.held)
+                m_figures.held = holdsFigure(l.first.render(m_rows, m_rows.isEmpty() ? -1 : 0));
+
     // ---- pages
     const QJsonObject page = tpl.json.value(u"page"_s).toObject();
     const QPageLayout asked = printLayout(page.value(u"orientation"_s).toString().compare(u"landscape"_s, Qt::CaseInsensitive) == 0
@@ -1298,6 +1325,7 @@ ReportEngine::LayoutTask ReportEngine::layOut()
     auto put = [&](PrintText t, int column) {
         if (column >= 0 && t.kind == PrintText::Other)
             t.kind = column < labelCount ? PrintText::RowLabel : PrintText::Value;
+        t.figure = t.figure || (column >= 0 && t.kind != PrintText::Heading && figureColumn.at(column));
         sheet.texts.append(t);
         sheetColumns.append(column);
     };
@@ -1382,7 +1410,8 @@ ReportEngine::LayoutTask ReportEngine::layOut()
         const QString text = wrapText(l.second.value(u"each"_s).toBool() ? l.first.renderEach(m_rows) : l.first.render(m_rows, row),
                                       f, area.width());
         const double h = f.pixelSize() * 1.8 * (text.count(u'\n') + 1);
-        put({QRectF(0, y, area.width(), h), text, f, alignOf(l.second.value(u"align"_s))}, Full);
+        put({QRectF(0, y, area.width(), h), text, f, alignOf(l.second.value(u"align"_s)), PrintText::Other, figuresLine(l.second)},
+            Full);
         y += h;
     };
     // free text broken into the lines its column holds; values repeat, so each is broken once
@@ -1455,7 +1484,7 @@ ReportEngine::LayoutTask ReportEngine::layOut()
             for (const auto &l : pageHeader)
                 textLine(l, row);
         subjectLines();
-        if (shown(u"PH"_s) && !stubs)   // each stub has its own
+        if (shown(u"PH"_s) && !stubs && rowCount > 0)   // each stub has its own; no rows, no table
             headingLine(pageHeadings);
         if (inSection)
             headingLine(*inSection);
@@ -1754,6 +1783,8 @@ ReportEngine::LayoutTask ReportEngine::layOut()
             inSection = lastSection;
         for (qsizetype k = 0; k < reportFooter.size(); ++k) {
             const auto &l = reportFooter.at(k);
+            if (rowCount == 0 && l.second.value(u"totals"_s).toBool())
+                continue;   // no rows: no table to total
             const QFont f = fontOf(l.second, bodySize);
             ensure(f.pixelSize() * 1.8, -1);
             if (l.second.value(u"totals"_s).toBool()) {
@@ -1774,7 +1805,8 @@ ReportEngine::LayoutTask ReportEngine::layOut()
                 const QFont f = fontOf(l.second, bodySize);
                 const double h = f.pixelSize() * 1.8;
                 m_pages[p].texts.append({QRectF(0, fy, area.width(), h), l.first.render(m_rows, -1, p + 1, count), f,
-                                         alignOf(l.second.value(u"align"_s), Qt::AlignHCenter)});
+                                         alignOf(l.second.value(u"align"_s), Qt::AlignHCenter), PrintText::Other,
+                                         figuresLine(l.second)});
                 fy += h;
             }
         }
@@ -1783,6 +1815,7 @@ ReportEngine::LayoutTask ReportEngine::layOut()
 
 void ReportEngine::preview(QWidget *parent)
 {
+    printAsked(parent);
     // a print of staged rows after the window's run stopped: figures not computed, none printed
     if (const QString path = resolveTemplate(m_template); !path.isEmpty() && WindowRun::stopped(parent)) {
         const Template t = Template::read(path);
@@ -1794,8 +1827,9 @@ void ReportEngine::preview(QWidget *parent)
     if (!m_ownSubject)
         m_subject = printSubject(parent);
     PageSource &pages = runToFirstPage();
-    // no rows: a page of headings and zeros, or of a period it does not have, holds nothing to print
-    if (m_rows.isEmpty())
+    // no figure to print: no rows and no line of figures holding one (a page of headings and zeros, or
+    // of a period it does not have), or a run's rows whose every figure is 0 (a run that found nothing)
+    if (m_rows.isEmpty() ? !m_figures.held : m_figures.staged && m_figures.columns && !m_figures.held)
         throw NothingPrinted(ReportText::NothingToPrint);
     if (previewHook()) {
         pages.layOutAll();
