@@ -5,6 +5,7 @@
 #include "core/report/ExportGrid.h"
 #include "core/data/DbError.h"
 #include "core/data/Globals.h"
+#include "core/data/MoneyRange.h"
 #include "core/ui/FunctionWindow.h"
 #include "core/ui/Messages.h"
 #include "support/GridDriver.h"
@@ -57,6 +58,8 @@ private Q_SLOTS:
     void exportReadsTheGrid();
     void realMessageBoxInsideAnEdit_data();
     void realMessageBoxInsideAnEdit();
+    void unshownFiguresCounted_data();
+    void unshownFiguresCounted();
 
 private:
     DataGrid *grid = nullptr;
@@ -741,6 +744,35 @@ void TstDataGrid::realMessageBoxInsideAnEdit()
     QCoreApplication::processEvents();
     QVERIFY(grid->writeRow());
     QCOMPARE(DBConn().scalar("select count(*) from T where Code='Z'").toInt(), 1);
+}
+
+// Rows whose figures no money column holds: the one message names the first ten, and how many there
+// are where it names only some
+void TstDataGrid::unshownFiguresCounted_data()
+{
+    QTest::addColumn<int>("rows");
+    QTest::newRow("three") << 3;
+    QTest::newRow("ten") << 10;
+    QTest::newRow("thirty") << 30;
+}
+
+void TstDataGrid::unshownFiguresCounted()
+{
+    QFETCH(int, rows);
+    {
+        const Database::EmbeddedOnly otherProgram;
+        for (int i = 0; i < rows; ++i)
+            DBConn().exec(u"insert into T (Code, Amount) values (?, 1e16)"_s, {u"P%1"_s.arg(i, 2, 10, QChar(u'0'))});
+    }
+    Messages::clear();
+    openGrid();
+    MoneyRange::tellNow();
+    QCOMPARE(Messages::shown().size(), 1);
+    const QStringList lines = Messages::lastText().split(u'\n').mid(1);
+    QCOMPARE(lines.size(), std::min(rows, 10) + (rows > 10 ? 1 : 0));
+    QVERIFY2(lines.first().endsWith(u" 的金额"_s), qPrintable(lines.first()));
+    if (rows > 10)
+        QCOMPARE(lines.last(), u"……等共 %1 行的金额"_s.arg(rows));
 }
 
 QB_TEST_MAIN(TstDataGrid)

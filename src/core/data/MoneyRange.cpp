@@ -181,9 +181,9 @@ QStringList holding(const QStringList &statements, double least, int most, const
     std::stable_sort(held.begin(), held.end(), [](const Held &a, const Held &b) { return std::fabs(a.figure) > std::fabs(b.figure); });
     QStringList out;
     for (const Held &h : std::as_const(held))
-        if (out.size() < most && !out.contains(h.text))
+        if (!out.contains(h.text))
             out << h.text;
-    return out;
+    return someOf(out, most, caption);
 }
 
 }
@@ -295,13 +295,21 @@ QStringList rowsBehind(const QList<std::pair<double, QString>> &figures, const Q
         if ((factors ? !(std::fabs(f.first) < kFactor) : nearRange(f.first)) && !f.second.isEmpty())
             near << f;
     std::stable_sort(near.begin(), near.end(), [](const auto &a, const auto &b) { return std::fabs(a.first) > std::fabs(b.first); });
+    const QString as = caption.trimmed().isEmpty() ? u"金额"_s : caption.trimmed();
     QStringList out;
     for (const auto &f : std::as_const(near)) {
-        const QString line = u"%1 的%2 %3"_s.arg(f.second, caption.trimmed().isEmpty() ? u"金额"_s : caption.trimmed(), figureText(f.first));
-        if (out.size() < most && !out.contains(line))
+        const QString line = u"%1 的%2 %3"_s.arg(f.second, as, figureText(f.first));
+        if (!out.contains(line))
             out << line;
     }
-    return out;
+    return someOf(out, most, as);
+}
+
+QStringList someOf(const QStringList &rows, int most, const QString &caption)
+{
+    if (rows.size() <= most)
+        return rows;
+    return rows.mid(0, most) << u"……等共 %1 行的%2"_s.arg(rows.size()).arg(caption.trimmed().isEmpty() ? u"金额"_s : caption.trimmed());
 }
 
 void tellUnshown(const QString &what)
