@@ -553,8 +553,13 @@ Recordset ReportEngine::lookedUpRows(const Template &tpl, const FormulaCompiler 
     QList<Database::LookupField> fields;
     for (const Value &v : std::as_const(values)) {
         const Lookup &l = lookups.at(v.lookup);
-        fields.append({u"c%1"_s.arg(v.piece), u"k%1"_s.arg(v.lookup),
-                       u"SELECT %1, %2.%3 FROM %2"_s.arg(l.tableKey, l.table, v.column), v.piece, v.unmatched});
+        // a catalogue's name: its code where the row has none, as where its row is gone
+        const CatalogueCodes::Table *catalogue = v.unmatched == Recordset::Unmatched::Key ? CatalogueCodes::find(l.table) : nullptr;
+        const QString value = catalogue && catalogue->name.compare(v.column, Qt::CaseInsensitive) == 0
+                                  ? CatalogueCodes::nameOf(DBConn().dialect(), catalogue->kind, l.table, l.tableKey)
+                                  : l.table + u'.' + v.column;
+        fields.append({u"c%1"_s.arg(v.piece), u"k%1"_s.arg(v.lookup), u"SELECT %1, %2 FROM %3"_s.arg(l.tableKey, value, l.table),
+                       v.piece, v.unmatched});
     }
     return DBConn().queryLookingUp(sql, params, fields, joinSql, joinParams);
 }
