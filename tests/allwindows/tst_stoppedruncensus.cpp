@@ -78,8 +78,9 @@ class tst_StoppedRunCensus : public QObject {
         QStringList opens;     // of a window a press opens: a press that opened a window of prints
         QSet<QString> pressed;
         QSet<QString> shown;   // every button and entry the window showed, enabled or not
+        QString title;         // its caption
     };
-    QHash<QString, Learned> m_learned;   // by the window's caption
+    QHash<QString, Learned> m_learned;   // by the window (keyOf)
     // a press under way: its window, and the windows a print was asked for meanwhile
     struct Press {
         const QWidget *window = nullptr;
@@ -151,7 +152,8 @@ class tst_StoppedRunCensus : public QObject {
     }
     // a month before the demo data's first rows (its ledger goes back a year)
     static QDate emptyMonth() { return WindowRuns::firstDay(WindowRuns::Month::Small).addYears(-2); }
-    static QString keyOf(const QWidget *w) { return w->windowTitle(); }
+    // a window by its class (its caption may name what it shows: a salary sheet's name), else its caption
+    static QString keyOf(const QWidget *w) { return w->objectName().isEmpty() ? w->windowTitle() : w->objectName(); }
 
     // every button and drop-down entry the window shows an operator, enabled or not
     static QSet<QString> shownPresses(QWidget *w)
@@ -187,8 +189,11 @@ class tst_StoppedRunCensus : public QObject {
     }
     void noteShown(QWidget *w)
     {
-        if (w)
-            m_learned[keyOf(w)].shown.unite(shownPresses(w));
+        if (!w)
+            return;
+        Learned &l = m_learned[keyOf(w)];
+        l.shown.unite(shownPresses(w));
+        l.title = w->windowTitle();
     }
 
     // the prints an operator presses on the window: those of its buttons and drop-down entries that
@@ -384,14 +389,14 @@ class tst_StoppedRunCensus : public QObject {
         for (auto it = m_learned.constBegin(); it != m_learned.constEnd(); ++it) {
             prints += int(it->prints.size());
             if (!it->prints.isEmpty())
-                qInfo("%s: prints %s", qPrintable(it.key()), qPrintable(it->prints.join(u", "_s)));
+                qInfo("%s: prints %s", qPrintable(it->title), qPrintable(it->prints.join(u", "_s)));
             for (const QString &c : it->shown) {
                 if (it->pressed.contains(c) || isBack(QString(c).remove(u' ')))
                     continue;
-                if (const QString why = keptUnpressed(it.key(), c); !why.isEmpty())
-                    qInfo("not pressed: %s / %s: %s", qPrintable(it.key()), qPrintable(c), qPrintable(why));
+                if (const QString why = keptUnpressed(it->title, c); !why.isEmpty())
+                    qInfo("not pressed: %s / %s: %s", qPrintable(it->title), qPrintable(c), qPrintable(why));
                 else
-                    m_faults << u"%1 / %2: not reached: off whenever the census came to it over the demo month"_s.arg(it.key(), c);
+                    m_faults << u"%1 / %2: not reached: off whenever the census came to it over the demo month"_s.arg(it->title, c);
             }
         }
         qInfo("learned over the demo month: %d windows, %d presses, %d prints", int(m_learned.size()), run.pressed, prints);
@@ -648,7 +653,7 @@ private slots:
         // every window of prints gone over in a state
         for (auto it = m_learned.constBegin(); it != m_learned.constEnd(); ++it)
             if (!it->prints.isEmpty() && !m_visited.contains(it.key()))
-                m_faults << u"%1: its prints (%2) not reached: the window was gone over in no state"_s.arg(it.key(), it->prints.join(u", "_s));
+                m_faults << u"%1: its prints (%2) not reached: the window was gone over in no state"_s.arg(it->title, it->prints.join(u", "_s));
         qInfo("%d windows, %d presses, %d prints pressed before any run, %d runs over a month that holds nothing and "
               "%d prints pressed after one, %d runs stopped and %d prints pressed after one",
               int(targets.size()), run.pressed, m_printPresses[NeverRun], int(m_foundNothing.size()),
