@@ -764,11 +764,17 @@ void TstDataGrid::unshownFiguresCounted()
         for (int i = 0; i < rows; ++i)
             DBConn().exec(u"insert into T (Code, Amount) values (?, 1e16)"_s, {u"P%1"_s.arg(i, 2, 10, QChar(u'0'))});
     }
-    Messages::clear();
     openGrid();
+    // the rows read again and their total: told together
+    Messages::clear();
+    grid->setRecordset(DBConn().queryEditable(u"select * from T order by ID"_s, u"T"_s, u"ID"_s));
+    grid->setFooter(u"金额"_s, MoneyRange::unshown());
     MoneyRange::tellNow();
     QCOMPARE(Messages::shown().size(), 1);
-    const QStringList lines = Messages::lastText().split(u'\n').mid(1);
+    // the rows, then the total, whose rows behind it are those named already
+    const QString told = Messages::lastText();
+    QVERIFY2(told.endsWith(u"\n金额合计"_s), qPrintable(told));
+    const QStringList lines = told.section(u"\n金额合计"_s, 0, 0).split(u'\n').mid(1);
     QCOMPARE(lines.size(), std::min(rows, 10) + (rows > 10 ? 1 : 0));
     QVERIFY2(lines.first().endsWith(u" 的金额"_s), qPrintable(lines.first()));
     if (rows > 10)
