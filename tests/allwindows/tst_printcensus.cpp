@@ -722,6 +722,7 @@ private slots:
         };
         hooks.laterEnabled = true;
         hooks.bodyButtons = true;
+        hooks.menuEntries = true;   // a print a toolbar's drop-down offers (导出 ▾ 打印表格)
         hooks.choices = [](const QString &caption) { return printing(caption); };
         // and the windows no menu opens, through their own prints
         QList<WindowRuns::Target> targets = WindowRuns::menuTargets();

@@ -168,7 +168,7 @@ class tst_StoppedRunCensus : public QObject {
             for (QAction *a : f->toolBar()->actions())
                 if (auto *b = qobject_cast<QToolButton *>(f->toolBar()->widgetForAction(a)); b && !a->isSeparator() && a->isVisible()) {
                     out.insert(MenuWindows::captionOf(b));
-                    entries(MenuWindows::captionOf(b), b->menu());
+                    entries(MenuWindows::captionOf(b), MenuWindows::dropDownOf(b, a));
                 }
         } else if (auto *d = qobject_cast<FormWindow *>(w)) {
             for (int i = 0; i < d->buttonRow()->count(); ++i)

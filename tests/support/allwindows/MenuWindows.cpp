@@ -81,6 +81,11 @@ QString captionOf(const QAbstractButton *button)
     return button->text().isEmpty() ? button->accessibleName() : button->text();
 }
 
+QMenu *dropDownOf(const QToolButton *button, const QAction *action)
+{
+    return button->menu() ? button->menu() : action->menu<QMenu *>();
+}
+
 QList<std::pair<QString, QAction *>> menuEntries(QWidget *window)
 {
     QList<std::pair<QString, QAction *>> out;
@@ -92,8 +97,8 @@ QList<std::pair<QString, QAction *>> menuEntries(QWidget *window)
     if (auto *f = qobject_cast<FunctionWindow *>(window))
         for (QAction *a : f->toolBar()->actions())
             if (auto *b = qobject_cast<QToolButton *>(f->toolBar()->widgetForAction(a));
-                b && b->menu() && a->isVisible() && a->isEnabled() && b->isEnabled())
-                entries(captionOf(b), b->menu());
+                b && a->isVisible() && a->isEnabled() && b->isEnabled())
+                entries(captionOf(b), dropDownOf(b, a));
     for (QPushButton *b : window->findChildren<QPushButton *>())
         if (b->menu() && b->window() == window && b->isVisible() && b->isEnabled())
             entries(captionOf(b), b->menu());

@@ -23,6 +23,8 @@
 
 class QAbstractButton;
 class QAction;
+class QMenu;
+class QToolButton;
 class QWidget;
 
 class QPushButton;
@@ -45,6 +47,8 @@ QWidget *open(const Item &item);
 QList<QAbstractButton *> buttons(QWidget *window, bool body = false);
 // a button's caption as the operator reads it
 QString captionOf(const QAbstractButton *button);
+// a toolbar button's drop-down: the button's menu, or its action's
+QMenu *dropDownOf(const QToolButton *button, const QAction *action);
 // the entries of the window's drop-down menus an operator chooses from (a toolbar button's, a push
 // button's, the window's own menu bar), shown and enabled, each as "<button or menu> > <entry>"
 QList<std::pair<QString, QAction *>> menuEntries(QWidget *window);
