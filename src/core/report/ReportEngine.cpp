@@ -1119,7 +1119,7 @@ ReportEngine::LayoutTask ReportEngine::layOut()
     // totals); whether one is other than 0
     QList<bool> figureColumn;
     m_figures = Figures();
-    m_figures.staged = std::any_of(tpl.tables.cbegin(), tpl.tables.cend(), &Staging::isStagingTable);
+    m_figures.zeroIsNothing = tpl.json.value(u"zeroIsNothing"_s).toBool();
     for (const Column &c : std::as_const(cols)) {
         figureColumn << GridFormat::isNumberFormat(c.rawFormat);
         m_figures.columns = m_figures.columns || figureColumn.last();
@@ -1833,8 +1833,9 @@ void ReportEngine::preview(QWidget *parent)
         m_subject = printSubject(parent);
     PageSource &pages = runToFirstPage();
     // no figure to print: no rows and no line of figures holding one (a page of headings and zeros, or
-    // of a period it does not have), or a run's rows whose every figure is 0 (a run that found nothing)
-    if (m_rows.isEmpty() ? !m_figures.held : m_figures.staged && m_figures.columns && !m_figures.held)
+    // of a period it does not have), or rows whose every figure is 0 where they hold nothing else (a
+    // summary a run writes whatever it found)
+    if (m_rows.isEmpty() ? !m_figures.held : m_figures.zeroIsNothing && m_figures.columns && !m_figures.held)
         throw NothingPrinted(ReportText::NothingToPrint);
     if (previewHook()) {
         pages.layOutAll();

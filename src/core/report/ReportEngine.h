@@ -103,8 +103,9 @@ public:
     // runs and shows the print preview of the first page, the others laid out as it shows them; the
     // operator prints from it. A print holding no figure prints nothing (NothingPrinted, NothingToPrint):
     // a selection of no rows, unless a line of figures of the template (a register's totals, "figures":
-    // true) holds one other than 0, and staged rows whose every figure is 0 (a run that found nothing);
-    // nor does a template of staged rows after the window's run stopped (WindowRun::stoppedText)
+    // true) holds one other than 0, and rows whose every figure is 0 where the template says they hold
+    // nothing else ("zeroIsNothing": a summary a run writes whatever it found, over a period without
+    // movement); nor does a template of staged rows after the window's run stopped (WindowRun::stoppedText)
     void preview(QWidget *parent);
     // runs and writes a PDF file; false as paintPages answers
     bool printToPdf(const QString &path, QString *error = nullptr);
@@ -141,10 +142,11 @@ private:
     Recordset m_rows;
     QMap<QString, QString> m_formulaValues;
     ProgressReport *m_progress = nullptr;
-    // the figures of the rows laid out: of staged rows, whether it has a column of figures, whether a
-    // figure (a line of figures too) is other than 0
+    // the figures of the rows laid out: whether rows of zeros hold nothing (the template's
+    // zeroIsNothing), whether it has a column of figures, whether a figure (a line of figures too) is
+    // other than 0
     struct Figures {
-        bool staged = false;
+        bool zeroIsNothing = false;
         bool columns = false;
         bool held = false;
     };
