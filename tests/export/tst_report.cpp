@@ -179,6 +179,8 @@ private Q_SLOTS:
     void lookupJoinsGiveTheJoinsRows();
     void catalogueJoinKeepsGoneCodes_data();
     void catalogueJoinKeepsGoneCodes();
+    void rowsOfZeros_data();
+    void rowsOfZeros();
     void rowsGrowAndHeadingsWrap();
     void groupStartsPage();
     void plainlyFittingTextsFit_data();
@@ -761,6 +763,38 @@ void TstReport::catalogueJoinKeepsGoneCodes()
     QVERIFY2(lines.contains(u"155.00"_s), qPrintable(r.text()));
     // an item without a name by its code too
     QVERIFY2(lines.join(u' ').contains(u"P4 5.00"_s), qPrintable(r.text()));
+}
+
+// Rows whose every figure is 0 print nothing only where the template says they hold nothing else (a
+// summary a run writes whatever it found); a list's rows print whatever their amounts
+void TstReport::rowsOfZeros_data()
+{
+    QTest::addColumn<bool>("zeroIsNothing");
+    QTest::addColumn<double>("figure");
+    QTest::addColumn<bool>("printed");
+    QTest::newRow("a list of zeros") << false << 0.0 << true;
+    QTest::newRow("a summary of zeros") << true << 0.0 << false;
+    QTest::newRow("a summary with a figure") << true << 5.0 << true;
+}
+
+void TstReport::rowsOfZeros()
+{
+    QFETCH(bool, zeroIsNothing);
+    QFETCH(double, figure);
+    QFETCH(bool, printed);
+    stage({{"d", "i", "P1", "n", 1, figure, 0}, {"d", "i", "P2", "n", 1, 0, 0}});
+    const OwnTemplate own(QJsonDocument(QJsonObject{
+        {u"from"_s, u"RptAllSum"_s}, {u"zeroIsNothing"_s, zeroIsNothing},
+        {u"columns"_s, QJsonArray{QJsonObject{{u"caption"_s, u"项目"_s}, {u"value"_s, u"{RptAllSum.PriceID}"_s}},
+                                  QJsonObject{{u"caption"_s, u"金额"_s}, {u"value"_s, u"{RptAllSum.M2}"_s},
+                                              {u"format"_s, u"0.00"_s}}}}}).toJson());
+    ReportEngine r;
+    r.setTemplate(ReportEngine::templatePath(u"Own.rpt"_s));
+    r.setSelectionFormula(Staging(u"RptAllSum"_s).selectionFormula());
+    QCOMPARE(printReport(nullptr, r), printed);
+    QCOMPARE(m_previewed.size(), printed ? 1 : 0);
+    if (!printed)
+        QCOMPARE(Messages::lastText(), ReportText::NothingToPrint);
 }
 
 // a value of several lines makes its row as tall as its lines, a row is never split over two pages,
