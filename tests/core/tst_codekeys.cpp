@@ -29,6 +29,8 @@ private Q_SLOTS:
     void rowOwnCodeAndBlanksTaken();
     void databaseRefusalInWords_data();
     void databaseRefusalInWords();
+    void batchedRowsRefusedInWords_data();
+    void batchedRowsRefusedInWords();
     void serverReadsTheHolderLocked();
 
 private:
@@ -295,6 +297,50 @@ void TstCodeKeys::databaseRefusalInWords()
     expectRefused(onServer);
     for (const RecordingDriver::Sent &s : std::as_const(server->sent))
         QVERIFY2(!s.sql.contains(u"a01"_s), qPrintable(s.sql));   // the code is bound, never pasted
+}
+
+void TstCodeKeys::batchedRowsRefusedInWords_data()
+{
+    QTest::addColumn<int>("freeRows");          // rows of free codes kept before the refused ones
+    QTest::addColumn<QStringList>("codes");     // the codes written after them
+    QTest::addColumn<QString>("words");
+    const QString held = u"已有付款方式代码为 A 的付款方式“现金”，与输入的“a ”相同（付款方式代码不区分大小写，末尾的空格不计），"
+                         "付款方式代码不能重复，请输入其他付款方式代码！"_s;
+    QTest::newRow("one row") << 0 << QStringList{u"a "_s} << held;
+    QTest::newRow("the last of many rows") << 200 << QStringList{u"a "_s} << held;
+    // the rows are written a few to a statement: the second is refused by the first, written before it
+    QTest::newRow("two rows of one new code")
+        << 3 << QStringList{u"Q"_s, u"q"_s}
+        << u"已有付款方式代码为 Q 的付款方式“丙”，与输入的“q”相同（付款方式代码不区分大小写，末尾的空格不计），"
+           "付款方式代码不能重复，请输入其他付款方式代码！"_s;
+}
+
+// rows kept by a batched statement are written later, many to a statement: a refusal of a code among
+// them is told in the same words, and none of them is stored
+void TstCodeKeys::batchedRowsRefusedInWords()
+{
+    QFETCH(int, freeRows);
+    QFETCH(QStringList, codes);
+    QFETCH(QString, words);
+    DBConn().exec(catalogueOf(u"PayMents"_s).setup);
+    const QStringList before = TestDb::rows(u"select PayMentCode from PayMents order by PayMentCode"_s);
+    try {
+        Transaction tx;
+        PreparedStatement add(DBConn(), u"insert into PayMents (PayMentCode,PayMentName) values (?,?)"_s,
+                              PreparedStatement::Batched);
+        for (int k = 0; k < freeRows; ++k)
+            add.run({u"Z%1"_s.arg(k), u"乙"_s});
+        for (const QString &code : std::as_const(codes))
+            add.run({code, u"丙"_s});
+        DBConn().flushRows();
+        tx.commit();
+        QFAIL("written");
+    } catch (const CodeTaken &e) {
+        QCOMPARE(e.text(), words);
+    } catch (const DbError &e) {
+        QFAIL(qPrintable(u"told as: "_s + e.text()));
+    }
+    QCOMPARE(TestDb::rows(u"select PayMentCode from PayMents order by PayMentCode"_s), before);
 }
 
 // on the server the holder is read in the write's transaction with its rows locked, the code bound

@@ -204,11 +204,12 @@ std::optional<CodeTaken> refusal(Database &db, const QString &text, const QStrin
     } else {
         return std::nullopt;
     }
-    // the codes the statement writes, a row of values at a time
+    // the codes the statement writes, a row of values at a time (values past the statement's own are
+    // further rows of it: the rows of a batch)
     const SqlGuard::Shape &shape = SqlGuard::shape(sql);
     QList<QVariantList> byColumn(code->columns.size());
-    for (qsizetype i = 0; i < params.size() && i < shape.params.size(); ++i) {
-        const SqlGuard::Param &p = shape.params.at(i);
+    for (qsizetype i = 0; !shape.params.isEmpty() && i < params.size(); ++i) {
+        const SqlGuard::Param &p = shape.params.at(i % shape.params.size());
         if (!p.assigned || !p.column || !sameName(p.table, code->table))
             continue;
         for (qsizetype c = 0; c < code->columns.size(); ++c)

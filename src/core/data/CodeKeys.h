@@ -68,7 +68,8 @@ private:
 };
 
 namespace CodeKeys {
-// The database's refusal `text` of statement `sql` (run with `params` on `db`) as a second row of a code,
-// in the manager's words; nothing when it is no such refusal (the text is then told as it stands)
+// The database's refusal `text` of statement `sql` (run with `params` on `db`; the values of several rows
+// of it one after another, as a batch runs them) as a second row of a code, in the manager's words;
+// nothing when it is no such refusal (the text is then told as it stands)
 std::optional<CodeTaken> refusal(Database &db, const QString &text, const QString &sql, const QVariantList &params);
 }

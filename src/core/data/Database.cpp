@@ -210,6 +210,22 @@ struct Cells {
     }
     // binds the cells from `first` as parameters 1, 2, …; the texts are copied unless the buffer
     // stays as it is until the step (`copy` SQLITE_STATIC)
+    // the values as they were given, each a number, a text or a byte array
+    QVariantList variants() const
+    {
+        QVariantList out;
+        out.reserve(qsizetype(cells.size()));
+        for (const Cell &c : cells) {
+            switch (c.type) {
+            case SQLITE_INTEGER: out << QVariant(qlonglong(c.i)); break;
+            case SQLITE_FLOAT: out << QVariant(c.d); break;
+            case SQLITE_TEXT: out << QVariant(QString::fromUtf8(bytes.data() + c.i, c.len)); break;
+            case SQLITE_BLOB: out << QVariant(QByteArray(bytes.data() + c.i, c.len)); break;
+            default: out << QVariant(); break;
+            }
+        }
+        return out;
+    }
     void bind(sqlite3_stmt *st, size_t first, int count, sqlite3_destructor_type copy = SQLITE_TRANSIENT) const
     {
         for (int k = 0; k < count; ++k) {
@@ -406,6 +422,7 @@ struct RowBatch {
     Cells values;
     int rows = 0;
     bool fit = true;                 // every kept row passes the checks in the writer
+    std::pair<int, int> stepping;    // the first row and the row count of the statement being run
     ~RowBatch()
     {
         if (one)
@@ -442,13 +459,21 @@ struct RowBatch {
     {
         int r = 0;
         for (; several && r + rowsPer <= rows; r += rowsPer) {
+            stepping = {r, rowsPer};
             values.bind(several, size_t(r) * size_t(perRow), rowsPer * perRow, SQLITE_STATIC);
             step(several);
         }
         for (; r < rows; ++r) {
+            stepping = {r, 1};
             values.bind(single, size_t(r) * size_t(perRow), perRow, SQLITE_STATIC);
             step(single);
         }
+    }
+    // the values of the rows of the statement being run (the rows before it are written)
+    QVariantList steppedValues() const
+    {
+        const QVariantList all = values.variants();
+        return all.mid(qsizetype(stepping.first) * perRow, qsizetype(stepping.second) * perRow);
     }
     // Rows the writer has shown to fit go past the schema's checks: statements prepared while the
     // connection ignores them, and run only then (switching it expires every statement, so that each
@@ -1544,6 +1569,12 @@ void Database::flushRows()
             writeInFileOrder([&] { b->write(); });
         else
             b->write();
+    } catch (const DbError &e) {
+        // told as the statement of the refused rows' values alone would be
+        const QVariantList values = b->steppedValues();
+        b->clear();
+        throwIfHeld(*this, e, b->sql, values);
+        throw;
     } catch (...) {
         b->clear();
         throw;
