@@ -31,6 +31,8 @@ private Q_SLOTS:
     void databaseRefusalInWords();
     void batchedRowsRefusedInWords_data();
     void batchedRowsRefusedInWords();
+    void requiredValueInWords_data();
+    void requiredValueInWords();
     void serverReadsTheHolderLocked();
 
 private:
@@ -341,6 +343,48 @@ void TstCodeKeys::batchedRowsRefusedInWords()
         QFAIL(qPrintable(u"told as: "_s + e.text()));
     }
     QCOMPARE(TestDb::rows(u"select PayMentCode from PayMents order by PayMentCode"_s), before);
+}
+
+void TstCodeKeys::requiredValueInWords_data()
+{
+    QTest::addColumn<QString>("serverText");   // empty: the embedded database's own refusal
+    QTest::newRow("embedded") << QString();
+    QTest::newRow("server")
+        << u"[FreeTDS][SQL Server]Cannot insert the value NULL into column 'TypeName', table "
+           "'centre.dbo.Prices_MethodType'; column does not allow nulls. INSERT fails."_s;
+    QTest::newRow("server, Chinese messages")
+        << u"[Microsoft][ODBC SQL Server Driver][SQL Server]不能将值 NULL 插入列 'TypeName'，表 "
+           "'centre.dbo.Prices_MethodType'；列不允许有 Null 值。INSERT 失败。"_s;
+}
+
+// a row without a value its column must hold is refused naming the column, on either database
+void TstCodeKeys::requiredValueInWords()
+{
+    QFETCH(QString, serverText);
+    const QString insert = u"insert into Prices_MethodType (TypeCode) values (?)"_s;
+    const auto expectRefused = [&](const std::function<void()> &write) {
+        try {
+            write();
+            QFAIL("written");
+        } catch (const ValueRequired &e) {
+            QCOMPARE(e.table(), u"Prices_MethodType"_s);
+            QCOMPARE(e.column(), u"TypeName"_s);
+            QCOMPARE(e.message(u"名称"_s), u"名称不能为空，请输入名称！"_s);
+        } catch (const DbError &e) {
+            QFAIL(qPrintable(u"told as: "_s + e.text()));
+        }
+    };
+    if (serverText.isEmpty()) {
+        expectRefused([&] { DBConn().exec(insert, {u"01"_s}); });
+        QCOMPARE(DBConn().scalar(u"select count(*) from Prices_MethodType"_s).toInt(), 0);
+        return;
+    }
+    auto *server = new RecordingDriver;
+    server->answer = [&](const QString &, const QVariantList &) -> QList<QVariantList> { throw DbError(serverText); };
+    Database onServer(u"codes server"_s);
+    onServer.openServerDriver(server);
+    expectRefused([&] { onServer.exec(insert, {u"01"_s}); });
+    expectRefused([&] { onServer.insertIdentity(insert, {u"01"_s}); });
 }
 
 // on the server the holder is read in the write's transaction with its rows locked, the code bound

@@ -91,12 +91,44 @@ QString sqliteError(sqlite3 *db)
     throw DbError(text, sql, codes);
 }
 
-// A delete or a change of a code that a reference the schema declares refuses is told in the manager's
-// words (References), naming what holds the row; any other failure goes on as it is.
+// The database's refusal of a row that leaves a column without the value it must hold: the embedded
+// database's "NOT NULL constraint failed: T.C", the server's "Cannot insert the value NULL into column
+// 'C', table 'D.dbo.T'" (in either language of its messages)
+std::optional<ValueRequired> valueRequired(const QString &text, const QString &sql)
+{
+    static const QRegularExpression embedded(u"^NOT NULL constraint failed: (\\w+)\\.(\\w+)$"_s);
+    static const QRegularExpression server(
+        u"(?:Cannot insert the value NULL into column|不能将值 NULL 插入列) '([^']+)'[,，] *(?:table|表) '([^']+)'"_s,
+        QRegularExpression::CaseInsensitiveOption);
+    QString table, column;
+    if (const auto m = embedded.match(text.trimmed()); m.hasMatch()) {
+        table = m.captured(1);
+        column = m.captured(2);
+    } else if (const auto s = server.match(text); s.hasMatch()) {
+        column = s.captured(1);
+        table = s.captured(2).section(u'.', -1);
+    } else {
+        return std::nullopt;
+    }
+    // named as the schema spells them
+    if (const BaseSchema::Table *t = BaseSchema::find(table)) {
+        table = t->name;
+        for (const BaseSchema::Column &c : t->columns)
+            if (c.name.compare(column, Qt::CaseInsensitive) == 0)
+                column = c.name;
+    }
+    return ValueRequired(table, column, sql);
+}
+
+// A row without a value its column must hold is told in the manager's words (ValueRequired); a delete
+// or a change of a code that a reference the schema declares refuses, naming what holds the row
+// (References); a second row of a code, naming its holder (CodeKeys); any other failure goes on as it is.
 void throwIfHeld(Database &db, const DbError &e, const QString &sql, const QVariantList &params)
 {
     if (typeid(e) != typeid(DbError))
         return;   // the program's own refusals, and a money overflow (whose text looks for its rows)
+    if (std::optional<ValueRequired> required = valueRequired(e.text(), sql))
+        throw *required;
     if (std::optional<ReferenceRefused> held = References::refusal(db, e.text(), e.codes(), sql, params))
         throw *held;
     if (std::optional<CodeTaken> taken = CodeKeys::refusal(db, e.text(), sql, params))
@@ -946,7 +978,13 @@ qint64 Database::insertIdentity(const QString &insertSql, const QVariantList &pa
     }
     const QVariantList values = sent(insertSql, params, at);
     const QString batch = m_dialect.withIdentity(insertSql);
-    QSqlQuery q = odbcQuery(handle(), batch, values);
+    QSqlQuery q;
+    try {
+        q = odbcQuery(handle(), batch, values);
+    } catch (const DbError &e) {
+        throwIfHeld(*this, e, insertSql, params);
+        throw;
+    }
     do {
         if (q.isSelect() && q.next())
             return q.value(0).toLongLong();
@@ -1646,10 +1684,7 @@ void PreparedStatement::run(const QVariantList &params)
     if (!m_query->exec()) {
         const QString text = m_query->lastError().text();
         const QString codes = m_query->lastError().nativeErrorCode();
-        if (std::optional<ReferenceRefused> held = References::refusal(*m_owner, text, codes, m_sql, params))
-            throw *held;
-        if (std::optional<CodeTaken> taken = CodeKeys::refusal(*m_owner, text, m_sql, params))
-            throw *taken;
+        throwIfHeld(*m_owner, DbError(text, m_sql, codes), m_sql, params);
         throwFailure(text, m_sql, codes);
     }
     m_lastChanged = m_query->numRowsAffected();
