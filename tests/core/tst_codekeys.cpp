@@ -59,6 +59,10 @@ const Catalogue &catalogueOf(const QString &table)
         {u"JobKind"_s, u"JobCode"_s, u"JobCode"_s, u"insert into JobKind (JobCode,JobName) values ('01','足疗师'),('02','按摩师')"_s},
         {u"TimeKind"_s, u"TimeType"_s, u"TimeType"_s, u"insert into TimeKind (TimeType,TimeName) values (1,'轮钟'),(2,'点钟')"_s},
         {u"Roles"_s, u"RoleId"_s, u"RoleId"_s, u"insert into Roles (RoleId,RoleName) values (2,'收银员'),(4,'钟房')"_s},
+        // 009 left: its number is free again
+        {u"S_Employee"_s, u"ID"_s, u"CODE"_s,
+         u"insert into S_Employee (CODE,Name,Leave_Date) values ('009','丁','2020-01-01'),('A01','甲',null),"
+         "('A02','乙',null)"_s},
     };
     for (const Catalogue &c : all)
         if (c.table == table)
@@ -103,6 +107,8 @@ void TstCodeKeys::everyCodeHasWords()
         QStringList columns = c.columns;
         if (!c.nameColumn.isEmpty())
             columns << c.nameColumn;
+        if (!c.whileNull.isEmpty())
+            columns << c.whileNull;
         for (const QString &col : std::as_const(columns))
             QVERIFY2(std::any_of(t->columns.begin(), t->columns.end(),
                                  [&](const BaseSchema::Column &d) { return d.name.compare(col, Qt::CaseInsensitive) == 0; }),
@@ -161,6 +167,11 @@ void TstCodeKeys::secondRowOfACodeRefused_data()
                                           << u"已有角色代码为 2 的角色“收银员”，角色代码不能重复，请输入其他角色代码！"_s;
     QTest::newRow("role changed") << u"Roles"_s << true << QVariant(2)
                                   << u"已有角色代码为 2 的角色“收银员”，角色代码不能重复，请输入其他角色代码！"_s;
+    // among the staff in service
+    QTest::newRow("staff member, other case") << u"S_Employee"_s << false << QVariant(u"a01"_s)
+                                              << other(u"员工编号"_s, u"A01"_s, u"员工“甲”"_s, u"a01"_s);
+    QTest::newRow("staff member changed") << u"S_Employee"_s << true << QVariant(u"A01"_s)
+                                          << u"已有员工编号为 A01 的员工“甲”，员工编号不能重复，请输入其他员工编号！"_s;
 }
 
 // a row written through its recordset, as every list and editor writes one
@@ -220,6 +231,24 @@ void TstCodeKeys::rowOwnCodeAndBlanksTaken()
     rooms.update();
     QCOMPARE(TestDb::rows(u"select ExPlain from Houses order by ID"_s),
              (QStringList{u"东"_s, u"南"_s, u"甲"_s, u"乙"_s, u"丙"_s, u"null"_s}));
+
+    // a staff member who has left gives the number up; one leaving keeps it alone
+    DBConn().exec(catalogueOf(u"S_Employee"_s).setup);
+    Recordset staff = DBConn().queryEditable(u"select * from S_Employee order by ID"_s, u"S_Employee"_s, u"ID"_s);
+    staff.addNew();
+    staff.setValue(u"CODE"_s, u"009"_s);
+    staff.setValue(u"Name"_s, u"戊"_s);
+    staff.update();
+    staff.moveFirst();
+    staff.moveNext();
+    staff.setValue(u"Leave_Date"_s, u"2024-05-06"_s);
+    staff.setValue(u"CODE"_s, u"A02"_s);
+    staff.update();
+    QCOMPARE(TestDb::rows(u"select CODE from S_Employee order by ID"_s),
+             (QStringList{u"009"_s, u"A02"_s, u"A02"_s, u"009"_s}));
+    // nor can one who left come back to a number another holds now
+    staff.setValue(u"Leave_Date"_s, QVariant());
+    QVERIFY_THROWS_EXCEPTION(CodeTaken, staff.update());
 }
 
 void TstCodeKeys::databaseRefusalInWords_data()
