@@ -1,5 +1,6 @@
 #include "main/TestMain.h"
 #include "allwindows/CensusParts.h"
+#include "allwindows/CodeWriters.h"
 #include "allwindows/MenuWindows.h"
 #include "allwindows/WindowRuns.h"
 #include "app/AllWindows.h"
@@ -15,6 +16,7 @@
 #include "support/WindowTest.h"
 
 #include <QPointer>
+#include <QRegularExpression>
 #include <QSet>
 #include <QTest>
 
@@ -56,7 +58,27 @@ struct CodeGrid {
     QString where;
 };
 
-QList<CodeGrid> codeGrids(const QString &window, QWidget *w, QStringList &unreached)
+// the sources whose catalogue lists the census went over (a window's class is its source's name)
+QSet<QString> &listModules()
+{
+    static QSet<QString> modules;
+    return modules;
+}
+
+// the editable columns a grid shows, as "field=caption"
+QString shownColumns(DataGrid *grid)
+{
+    QStringList cols;
+    for (int c = 0; c < grid->columnCount(); ++c)
+        if (grid->column(c).visible && !grid->column(c).readOnly && !grid->column(c).field.isEmpty())
+            cols << grid->column(c).field + u'=' + grid->column(c).caption;
+    return cols.join(u", "_s);
+}
+
+// The lists of a window that write rows: those of a catalogue (a table whose rows have a code) with the
+// column that shows the code; the others, whose tables the census knows to hold no code of their own,
+// in `others`. A list of a table the census knows neither way is not reached.
+QList<CodeGrid> codeGrids(const QString &window, QWidget *w, QStringList &unreached, QList<QPointer<DataGrid>> *others)
 {
     QList<CodeGrid> out;
     for (DataGrid *grid : w->findChildren<DataGrid *>()) {
@@ -64,8 +86,16 @@ QList<CodeGrid> codeGrids(const QString &window, QWidget *w, QStringList &unreac
         if (!grid->isVisible() || !rs.isEditable())
             continue;
         const CodeKeys::Code *code = CodeKeys::of(rs.baseTable());
-        if (!code)
+        if (!code) {
+            const QString reason = CodeWriters::uncoded(rs.baseTable());
+            if (reason.isEmpty())
+                unreached << window + u" / "_s + rs.baseTable() + u" ("_s + shownColumns(grid)
+                        + u"): neither a catalogue with a code nor a table known to hold none"_s;
+            else if (others)
+                *others << grid;
             continue;
+        }
+        listModules().insert(QString::fromLatin1(w->metaObject()->className()));
         const QString where = window + u" / "_s + (grid->caption().isEmpty() ? rs.baseTable() : grid->caption());
         int column = -1;
         for (int c = 0; c < grid->columnCount(); ++c)
@@ -129,15 +159,25 @@ QStringList spellings(const QVariant &code)
     return {s, other, s + u' '};
 }
 
-// a message in the program's words: Chinese, none of the database's own
-QString wordsFault(const QString &text)
+// a message in the program's words: Chinese, none of the database's own, naming no column or table by
+// its name in the database (`table`'s)
+QString wordsFault(const QString &text, const QString &table = QString())
 {
-    static const QStringList raw{u"constraint"_s, u"UNIQUE"_s, u"duplicate"_s, u"PRIMARY KEY"_s, u"重复键"_s};
+    static const QStringList raw{u"constraint"_s, u"UNIQUE"_s, u"duplicate"_s, u"PRIMARY KEY"_s, u"重复键"_s,
+                                 u"NULL"_s};
     for (const QString &r : raw)
         if (text.contains(r, Qt::CaseInsensitive))
             return u"refused in the database's words: "_s + text;
     if (std::none_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() >= 0x4E00 && c.unicode() <= 0x9FFF; }))
         return u"refused in no manager's words: "_s + text;
+    if (const BaseSchema::Table *t = table.isEmpty() ? nullptr : BaseSchema::find(table)) {
+        QStringList names{t->name};
+        for (const BaseSchema::Column &c : t->columns)
+            names << c.name;
+        for (const QString &n : std::as_const(names))
+            if (n.size() > 2 && QRegularExpression(u"(?<![A-Za-z0-9_])"_s + n + u"(?![A-Za-z0-9_])"_s).match(text).hasMatch())
+                return u"names "_s + n + u" as the database does: "_s + text;
+    }
     return {};
 }
 
@@ -162,10 +202,10 @@ void masterRowFor(DataGrid *grid)
 }
 
 // types `text` into the code cell of `row` (the new-row line at rowCount()), on a new row also what the
-// table cannot take a row without (a name), and writes the rows
-bool typeCode(const CodeGrid &g, int row, const QString &text)
+// table cannot take a row without (a name) unless `alone`, and writes the rows
+bool typeCode(const CodeGrid &g, int row, const QString &text, bool alone = false)
 {
-    const bool newRow = row >= g.grid->rowCount();
+    const bool newRow = row >= g.grid->rowCount() && !alone;
     if (!GridDriver::typeInto(g.grid, row, g.grid->column(g.column).caption, text))
         return false;
     const BaseSchema::Table *t = BaseSchema::find(g.code->table);
@@ -187,6 +227,52 @@ bool typeCode(const CodeGrid &g, int row, const QString &text)
 bool codeWords(const QString &text)
 {
     return text.contains(u"不能重复，请输入其他"_s);
+}
+
+// A line of the list written with one value typed into its first column that takes typing (its code,
+// where it has one) and nothing else: stored, or refused in the manager's words naming what it lacks by
+// its caption and taken back with Escape; answers what is wrong
+QString oneValueLine(DataGrid *grid, const QString &where, const QString &table, int codeColumn = -1,
+                     const QString &code = QString())
+{
+    Messages::clear();
+    int column = codeColumn;
+    QString typed = code;
+    for (int c = 0; column < 0 && c < grid->columnCount(); ++c) {
+        const GridColumn &col = grid->column(c);
+        if (!col.visible || col.readOnly || col.field.isEmpty() || col.hasButton)
+            continue;
+        const BaseSchema::Table *t = BaseSchema::find(table);
+        QString type;
+        for (const BaseSchema::Column &sc : t ? t->columns : QList<BaseSchema::Column>{})
+            if (sc.name.compare(col.field, Qt::CaseInsensitive) == 0)
+                type = sc.type;
+        if (type.isEmpty() || SqlGuard::isDateTimeType(type))
+            continue;
+        column = c;
+        typed = SqlGuard::isNumberType(type) ? u"1"_s : u"甲"_s;
+    }
+    if (column < 0)
+        return {};   // nothing to type alone: every column picks from a list or a panel
+    masterRowFor(grid);
+    const int shownRows = grid->rowCount();
+    if (!GridDriver::typeInto(grid, shownRows, grid->column(column).caption, typed))
+        return {};   // the list takes typing only after a pick
+    grid->writeRow();
+    QString fault;
+    const QList<Messages::Shown> said = told();
+    for (const Messages::Shown &m : said)
+        if (const QString f = wordsFault(m.text, table); !f.isEmpty())
+            fault = where + u": a line of “"_s + typed + u"” alone: "_s + f;
+    if (!said.isEmpty() && fault.isEmpty())
+        qInfo("%s: a line of “%s” alone: %s", qPrintable(where), qPrintable(typed), qPrintable(said.last().text));
+    if (grid->recordset().hasDirtyRows()) {
+        QTest::keyClick(grid->viewOf(column), Qt::Key_Escape);
+        QCoreApplication::processEvents();
+        if (grid->recordset().hasDirtyRows() || grid->rowCount() != shownRows)
+            fault = where + u": a line of “"_s + typed + u"” alone: Escape does not take it back"_s;
+    }
+    return fault;
 }
 
 // a row of a free code added through the list; answers its code, or why it could not be added
@@ -231,7 +317,7 @@ private slots:
         QVERIFY2(db, "the demo month could not be made");
         QStringList faults, unreached;
         QSet<QString> tables;
-        int opened = 0, grids = 0, tried = 0;
+        int opened = 0, grids = 0, tried = 0, lines = 0;
         CensusParts::Part part;
         const QList<WindowRuns::Target> menu = WindowRuns::menuTargets();
         WindowRuns::visitWindows(part.of(targets()), [&](const WindowRuns::Target &t, QWidget *w) {
@@ -248,15 +334,30 @@ private slots:
             // a list that shows rows once another list has one (a class's sub-classes) is met on the next pass
             QSet<DataGrid *> done;
             QList<CodeGrid> pass;
+            QList<QPointer<DataGrid>> others;
             const auto next = [&] {
                 pass.clear();
                 QStringList skipped;
-                for (const CodeGrid &g : codeGrids(t.name, w, done.isEmpty() ? unreached : skipped))
+                for (const CodeGrid &g : codeGrids(t.name, w, done.isEmpty() ? unreached : skipped,
+                                                   done.isEmpty() ? &others : nullptr))
                     if (!done.contains(g.grid))
                         pass << g;
                 return !pass.isEmpty();
             };
-            while (w && next())
+            // the lists of rows without a code of their own: a line of one value is stored or refused in words
+            const auto oneValueLines = [&] {
+                for (const QPointer<DataGrid> &grid : std::as_const(others)) {
+                    if (!grid || !grid->isVisible() || !grid->allowAdd())
+                        continue;
+                    const QString table = grid->recordset().baseTable();
+                    if (const QString f = oneValueLine(grid, t.name + u" / "_s + table, table); !f.isEmpty())
+                        faults << f;
+                    ++lines;
+                }
+                others.clear();
+            };
+            while (w && next()) {
+            oneValueLines();
             for (const CodeGrid &g : std::as_const(pass)) {
                 done.insert(g.grid);
                 ++grids;
@@ -265,6 +366,12 @@ private slots:
                     unreached << g.where + u": takes no new row"_s;
                     continue;
                 }
+                ++lines;
+                if (const QString f = oneValueLine(g.grid, g.where, g.code->table, g.column, freeCode(*g.code, 3).toString());
+                    !f.isEmpty())
+                    faults << f;
+                if (!g.grid)
+                    continue;
                 QString why;
                 const QVariant held = addFreeRow(g, 1, &why);
                 const QVariant other = held.isValid() ? addFreeRow(g, 2, &why) : QVariant();
@@ -287,7 +394,7 @@ private slots:
                     else if (said.isEmpty())
                         faults << label + u": no word"_s;
                     for (const Messages::Shown &m : said)
-                        if (const QString f = wordsFault(m.text); !f.isEmpty())
+                        if (const QString f = wordsFault(m.text, g.code->table); !f.isEmpty())
                             faults << label + u": "_s + f;
                     if (!said.isEmpty() && codeWords(said.last().text) && !said.last().text.contains(held.toString()))
                         faults << label + u": the words name no row holding "_s + held.toString() + u": "_s + said.last().text;
@@ -328,9 +435,11 @@ private slots:
                 refused(g.where + u": "_s + other.toString() + u" → “"_s + held.toString() + u"”"_s, shownRows, row,
                         other.toString());
             }
+            }
+            oneValueLines();
         });
-        qInfo("%d windows opened, %d catalogue lists, %d refusals tried; tables: %s", opened, grids, tried,
-              qPrintable(QStringList(tables.cbegin(), tables.cend()).join(u", "_s)));
+        qInfo("%d windows opened, %d catalogue lists, %d refusals tried, %d lines of one value; tables: %s", opened,
+              grids, tried, lines, qPrintable(QStringList(tables.cbegin(), tables.cend()).join(u", "_s)));
         part.reached(u"windows opened"_s, opened);
         part.needs(u"catalogue lists"_s, tables, 10);
         const QStringList parted = part.done();
