@@ -1,5 +1,6 @@
 #include "main/TestMain.h"
 #include "allwindows/CensusParts.h"
+#include "allwindows/CodeEditors.h"
 #include "allwindows/CodeWriters.h"
 #include "allwindows/MenuWindows.h"
 #include "allwindows/WindowRuns.h"
@@ -296,6 +297,62 @@ QVariant addFreeRow(const CodeGrid &g, int from, QString *why)
     return code;
 }
 
+// the sources of the editors the census went over
+QSet<QString> &editorModules()
+{
+    static QSet<QString> modules;
+    return modules;
+}
+
+// the rows holding the code's values (its columns in order), among those that keep codes apart
+int rowsHoldingCode(const CodeKeys::Code &code, const QVariantList &values)
+{
+    QStringList same;
+    for (const QString &c : code.columns)
+        same << c + u"=?"_s;
+    if (!code.whileNull.isEmpty())
+        same << code.whileNull + u" is null"_s;
+    return DBConn()
+        .scalar(u"select count(*) from %1 where %2"_s.arg(code.table, same.join(u" and "_s)), values)
+        .toInt();
+}
+
+// the words said to a refused save: some, in the manager's words, naming the row that holds the code
+// where they are the mechanism's
+QStringList refusalFaults(const QList<Messages::Shown> &said, const QString &table, const QString &held)
+{
+    QStringList out;
+    if (said.isEmpty())
+        out << u"no word"_s;
+    for (const Messages::Shown &m : said)
+        if (const QString f = wordsFault(m.text, table); !f.isEmpty())
+            out << f;
+    if (!said.isEmpty() && codeWords(said.last().text) && !said.last().text.contains(held, Qt::CaseInsensitive))
+        out << u"the words name no row holding "_s + held + u": "_s + said.last().text;
+    return out;
+}
+
+// Sources that write a catalogue's codes, or tables they name at run time, without taking a code typed
+// for a row of their own, and why
+const QHash<QString, QString> &otherWriters()
+{
+    static const QHash<QString, QString> writers{
+        {u"StaffCopy"_s, u"copies the technicians into the staff register under their own codes, refusing a code a "
+                         "staff member in service holds in its own words"_s},
+        {u"CardInitialisation"_s, u"gives an initialised card's history an archive number, the next after the highest, "
+                                  "and moves its ledger lines to it"_s},
+        {u"CardTypeStore"_s, u"carries a card type's new code into the card type's item rules"_s},
+        {u"ClockPricePanel"_s, u"carries an item's new code into the prices by clock count of a template or booking"_s},
+        {u"frmSet_Payment"_s, u"puts the cash row (A 现金) into an empty table"_s},
+        {u"frmCard_AC_Template"_s, u"the top-up and points-exchange templates, kept in the order of their sort numbers"_s},
+        {u"frmEMP_Penalty"_s, u"the technicians' and the staff's penalty and reward registers: lines numbered by their "
+                              "id, whose codes pick a technician or a staff member"_s},
+        {u"PersonRegisters"_s, u"a technician's leave, assessment, training, medical-check and borrowing registers: lines "
+                               "numbered by their id under the technician's code"_s},
+    };
+    return writers;
+}
+
 } // namespace CodeCensus
 
 using namespace CodeCensus;
@@ -451,6 +508,134 @@ private slots:
             qWarning("not reached: %s", qPrintable(u));
         QVERIFY2(faults.isEmpty(), qPrintable(u"%1 faults, listed above"_s.arg(faults.size())));
         QVERIFY2(unreached.isEmpty(), qPrintable(u"%1 lists not reached, listed above"_s.arg(unreached.size())));
+    }
+
+    // Every window other than a list that adds or changes a catalogue's row (an edit panel, an editor a list
+    // opens, a batch of numbered rows), driven from its menu item over the demo month: a row added with the
+    // code another row holds, spelled as a copy, in another letter case (a number: led by a zero) and with a
+    // trailing blank, and a row's code changed to it, are each refused in words (the window's own, or the
+    // mechanism's naming the row that holds it), and nothing second is stored.
+    void everyEditorKeepsOneRowACode()
+    {
+        auto db = WindowRuns::demoMonth();
+        QVERIFY2(db, "the demo month could not be made");
+        Messages::setScripted(true);
+        QStringList faults, unreached;
+        int tried = 0;
+        for (const CodeEditors::Editor &e : CodeEditors::all()) {
+            const CodeKeys::Code *code = CodeKeys::of(e.table);
+            if (!code) {
+                unreached << e.name + u": "_s + e.table + u" is no catalogue"_s;
+                continue;
+            }
+            const auto holding = [&](const QString &typed) {
+                QVariantList values = e.kind;
+                values << (e.number ? QVariant(typed.trimmed().toInt()) : QVariant(typed));
+                return rowsHoldingCode(*code, values);
+            };
+            const auto freeOne = [&] {
+                for (int k = 1; k < 500; ++k)
+                    if (const QString c = e.number ? QString::number(90 + k) : e.freeCodes.arg(k); holding(c) == 0)
+                        return c;
+                return QString();
+            };
+            // what the window said while it acted; its windows closed after it
+            const auto act = [&](const std::function<void()> &action) {
+                Messages::clear();
+                action();
+                MenuWindows::settle();
+                const QList<Messages::Shown> said = told();
+                WindowRuns::closeAll();
+                Messages::clear();
+                return said;
+            };
+            const auto addFree = [&](QString *why) {
+                const QString c = freeOne();
+                const QList<Messages::Shown> said = act([&] { e.add(c); });
+                if (holding(c) == 1)
+                    return c;
+                *why = u"a row of the free code "_s + c + u" is not written"_s
+                    + (said.isEmpty() ? QString() : u": "_s + said.last().text);
+                return QString();
+            };
+            QString why;
+            const QString held = addFree(&why);
+            const QString other = held.isEmpty() || !e.change ? QString() : addFree(&why);
+            if (held.isEmpty() || (e.change && other.isEmpty())) {
+                unreached << e.name + u": "_s + why;
+                continue;
+            }
+            editorModules().unite(QSet<QString>(e.modules.cbegin(), e.modules.cend()));
+            const auto check = [&](const QString &label, const QList<Messages::Shown> &said, int stored) {
+                ++tried;
+                for (const QString &f : refusalFaults(said, code->table, held))
+                    faults << label + u": "_s + f;
+                if (holding(held) != 1 || rowsOf(*code) != stored)
+                    faults << label + u": a second row of the code is stored"_s;
+                if (!said.isEmpty() && !codeWords(said.last().text))
+                    qInfo("%s: the window's own words: %s", qPrintable(label), qPrintable(said.last().text));
+            };
+            for (const QString &typed : spellings(e.number ? QVariant(held.toInt()) : QVariant(held))) {
+                const int stored = rowsOf(*code);
+                check(e.name + u" + “"_s + typed + u"”"_s, act([&] { e.add(typed); }), stored);
+            }
+            if (!e.change) {
+                qInfo("%s: %s", qPrintable(e.name), qPrintable(e.fixed));
+                continue;
+            }
+            const int stored = rowsOf(*code);
+            const QString label = e.name + u": "_s + other + u" → “"_s + held + u"”"_s;
+            check(label, act([&] { e.change(other, held); }), stored);
+            if (holding(other) != 1)
+                faults << label + u": the row of "_s + other + u" lost its code"_s;
+        }
+        qInfo("%d refusals tried in %d editors", tried, int(CodeEditors::all().size()));
+        for (const QString &f : std::as_const(faults))
+            qWarning("%s", qPrintable(f));
+        for (const QString &u : std::as_const(unreached))
+            qWarning("not reached: %s", qPrintable(u));
+        QVERIFY2(faults.isEmpty(), qPrintable(u"%1 faults, listed above"_s.arg(faults.size())));
+        QVERIFY2(unreached.isEmpty(), qPrintable(u"%1 editors not reached, listed above"_s.arg(unreached.size())));
+    }
+
+    // Every source that writes rows (a statement, a recordset that writes), read from the sources after the
+    // two censuses above: a write of a catalogue's code comes from a list or an editor the census went over,
+    // or from a source that takes no code typed (with the reason); every other table written is one the
+    // census knows to hold no code of its own.
+    void everyCodeWriterReached()
+    {
+        const QString src = qEnvironmentVariable("BACKOFFICE_SOURCE_DIR");
+        const QList<CodeWriters::Write> writes = CodeWriters::all(src);
+        QVERIFY2(writes.size() > 100, qPrintable(u"%1 writes found under %2/src"_s.arg(writes.size()).arg(src)));
+        QSet<QString> reached = listModules() | editorModules();
+        QStringList faults;
+        for (const CodeWriters::Write &w : writes) {
+            const QString where = w.module + u": "_s + w.what;
+            const bool known = reached.contains(w.module) || otherWriters().contains(w.module);
+            if (w.table.isEmpty()) {
+                if (!known)
+                    faults << where + u": writes a table named as it runs, which the census does not know"_s;
+                continue;
+            }
+            const CodeKeys::Code *code = CodeKeys::of(w.table);
+            if (!code) {
+                if (CodeWriters::uncoded(w.table).isEmpty())
+                    faults << where + u": writes "_s + w.table
+                            + u", neither a catalogue with a code nor a table known to hold none"_s;
+                continue;
+            }
+            QStringList codeColumns = code->columns;
+            if (!code->whileNull.isEmpty())
+                codeColumns << code->whileNull;
+            const bool writesCode = w.recordset || std::any_of(w.columns.cbegin(), w.columns.cend(), [&](const QString &c) {
+                                        return codeColumns.contains(c, Qt::CaseInsensitive);
+                                    });
+            if (writesCode && !known)
+                faults << where + u": writes the codes of "_s + w.table + u" in no list or editor the census went over"_s;
+        }
+        for (const QString &f : std::as_const(faults))
+            qWarning("%s", qPrintable(f));
+        QVERIFY2(faults.isEmpty(), qPrintable(u"%1 writes not reached, listed above"_s.arg(faults.size())));
     }
 };
 

@@ -136,7 +136,8 @@ QString uncoded(const QString &table)
               u"Card_Boss_ChangeList"_s, u"Card_PauseList"_s, u"Card_ItemConvertMoney"_s, u"Card_Item_Prices"_s,
               u"Cards_Photo"_s, u"Photos"_s, u"FingerInfo"_s, u"EmpMoney"_s, u"Logs"_s, u"Setup_Log"_s, u"C_CheckLog"_s,
               u"CheckWork"_s, u"EmpLoyee_OutJob_List"_s, u"Request_Affirm"_s, u"Lock_House_Emp"_s, u"QzPaiZhong_Detail"_s,
-              u"PersonHoliday"_s, u"S_Emp_Holiday"_s, u"Emp_Penalty"_s, u"S_Emp_Penalty"_s}},
+              u"PersonHoliday"_s, u"PersonCheck"_s, u"PersonTrain"_s, u"PersonBody"_s, u"PersonBorrow"_s,
+              u"S_Emp_Holiday"_s, u"Emp_Penalty"_s, u"S_Emp_Penalty"_s}},
             {u"the stations' orders, tips and clock queue: their codes pick a technician, an item or a booking"_s,
              {u"Orders"_s, u"Center_Orders"_s, u"XiaoFei"_s, u"QzControlTemp"_s}},
             {u"rules and lines of another row: their code columns pick a catalogue's rows (an item, a card "
