@@ -530,7 +530,7 @@ private slots:
             }
             const auto holding = [&](const QString &typed) {
                 QVariantList values = e.kind;
-                values << (e.number ? QVariant(typed.trimmed().toInt()) : QVariant(typed));
+                values << (e.number ? QVariant(typed.trimmed().toInt()) : QVariant(typed)) << e.after;
                 return rowsHoldingCode(*code, values);
             };
             const auto freeOne = [&] {

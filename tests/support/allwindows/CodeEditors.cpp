@@ -276,25 +276,35 @@ Editor shiftTypes()
     return e;
 }
 
-// a code tree's codes under one kind (a lower department, an information code), added and changed in
+// the dialog a press opens over the node of a code tree's window
+CodeTreeDialog *treeDialog(const QString &menuItem, const QString &nodeKey, const QString &press)
+{
+    auto *w = menuWindow<CodeTreeWindow>(menuItem);
+    QTreeWidgetItem *node = w ? w->node(nodeKey) : nullptr;
+    if (!node)
+        return nullptr;
+    w->tree()->setCurrentItem(node);
+    return openedBy<CodeTreeDialog>(w, [&] { click(w->button(press)); });
+}
+
+// a code tree's codes under one kind (a lower department, an information code), or under the root (a
+// top-level department: a kind of two characters and an empty code, `kind` empty), added and changed in
 // its dialog over the tree
 Editor codeTree(const QString &menuItem, const QString &table, const QString &kind)
 {
     Editor e;
-    e.name = menuItem + u" / "_s + kind + u" (CodeTreeDialog)"_s;
+    e.name = menuItem + u" / "_s + (kind.isEmpty() ? u"本单位"_s : kind) + u" (CodeTreeDialog)"_s;
     e.modules = {u"CodeTree"_s};
     e.table = table;
-    e.kind = {kind};
-    const auto dialog = [menuItem](const QString &nodeKey, const QString &press) -> CodeTreeDialog * {
-        auto *w = menuWindow<CodeTreeWindow>(menuItem);
-        QTreeWidgetItem *node = w ? w->node(nodeKey) : nullptr;
-        if (!node)
-            return nullptr;
-        w->tree()->setCurrentItem(node);
-        return openedBy<CodeTreeDialog>(w, [&] { click(w->button(press)); });
-    };
+    if (kind.isEmpty()) {
+        e.after = {QString()};
+        e.freeCodes = u"Z%1"_s;
+    } else {
+        e.kind = {kind};
+    }
+    const auto key = [kind](const QString &code) { return u"'"_s + kind + code + u"'"_s; };
     e.add = [=](const QString &code) {
-        CodeTreeDialog *d = dialog(u"'"_s + kind + u"'"_s, u"新增"_s);
+        CodeTreeDialog *d = treeDialog(menuItem, kind.isEmpty() ? u"root"_s : key(QString()), u"新增"_s);
         if (!d)
             return;
         type(d->codeBox(), code);
@@ -302,7 +312,7 @@ Editor codeTree(const QString &menuItem, const QString &table, const QString &ki
         click(d->okButton());
     };
     e.change = [=](const QString &from, const QString &to) {
-        CodeTreeDialog *d = dialog(u"'"_s + kind + from + u"'"_s, u"修改"_s);
+        CodeTreeDialog *d = treeDialog(menuItem, key(from), u"修改"_s);
         if (!d)
             return;
         type(d->codeBox(), to);
@@ -398,6 +408,7 @@ QList<Editor> all()
             staff(),
             shiftTypes(),
             codeTree(u"设置部门"_s, u"S_Depart"_s, u"01"_s),
+            codeTree(u"设置部门"_s, u"S_Depart"_s, QString()),
             codeTree(u"设置信息代码"_s, u"MS_Code"_s, u"B0"_s),
             contracts(),
             cardBatch(),

@@ -16,6 +16,7 @@ struct Editor {
     QStringList modules;       // the sources of its windows and of what writes its rows
     QString table;             // the catalogue it writes
     QVariantList kind;         // the code's leading columns the window does not take typed (a department's kind)
+    QVariantList after;        // and its trailing ones (a top-level department's empty code)
     bool number = false;       // the code is a number
     QString freeCodes = QStringLiteral("Cz%1");   // the codes the census adds, by a running number
     // adds a row of the code as typed, the row's other needed values filled and the window's questions
