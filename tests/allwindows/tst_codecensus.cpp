@@ -360,8 +360,11 @@ using namespace CodeCensus;
 // Every catalogue window (a list that writes the rows of a table whose rows have a code, over the demo
 // month): a row added with the code another row holds, spelled as a copy, in another letter case and with
 // a trailing blank, and a row's code changed to it, are each refused in the manager's words, nothing second
-// is stored, and Escape takes the refused line back. A catalogue list the census cannot drive fails it,
-// with the reason.
+// is stored, and Escape takes the refused line back. Every other list that writes rows is one of a table
+// known to hold no code of its own, and a line of one value typed into it is stored or refused in words.
+// The editors, edit panels and numbered batches that write a catalogue's rows are held to the same, and
+// every source that writes rows to what the census went over or knows. What the census cannot drive, or
+// does not know, fails it with the reason.
 class tst_CodeCensus : public QObject {
     Q_OBJECT
 
