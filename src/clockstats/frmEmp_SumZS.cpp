@@ -345,10 +345,16 @@ bool frmEmp_SumZS::dayLoop(const ClockStatsParams &p, const QDateTime &start, co
 
 void frmEmp_SumZS::dayTotals(const QString &stamp)
 {
-    const QString op = loginUser();
-    DBConn().exec(u"Insert Into RptAllSum (PriceID,PriceName,UserCode,UserName,ModiTime,%1) Select PriceID,PriceName,?,?,?,%2"
-                  " From RptAllSum Where UserCode=? Group By PriceID,PriceName"_s.arg(mList(), sumList()),
-                  {op, g().LoginUserName, stamp, u"Day"_s + op});
+    // a sum past what money holds is refused naming the template's column by its caption
+    QHash<QString, QString> captions;
+    for (int n = 0; n < ClockStatsState::kColumns; ++n)
+        if (!m_state.captions[size_t(n)].isEmpty())
+            captions.insert(u"M%1"_s.arg(n), m_state.captions[size_t(n)]);
+    staged(loginUser())
+        .captions(captions)
+        .insertFrom((u"PriceID,PriceName,UserName,ModiTime,"_s + mList()).split(u','),
+                    u"Select PriceID,PriceName,?,?,%1 From RptAllSum Where UserCode=? Group By PriceID,PriceName"_s.arg(sumList()),
+                    {g().LoginUserName, stamp, u"Day"_s + loginUser()});
 }
 
 // Technicians without a row who pass the window's filters get one with zeros.

@@ -15,7 +15,8 @@ const PenaltyRules::Book &book()
         b.reasonRequired = u"罚款原因不能为空!"_s;
         b.entryCaption[0] = u"登记员工罚款"_s;
         b.entryCaption[1] = u"登记员工奖励"_s;
-        b.gridCaption = u"员工罚款登记表"_s;
+        b.gridCaption[0] = u"员工罚款登记表"_s;
+        b.gridCaption[1] = u"员工奖励登记表"_s;
         b.stateAtLoad = 0;
         b.listTemplate[0] = u"SEmp_Penalty.rpt"_s;
         b.listTemplate[1] = u"SEmp_Reward.rpt"_s;

@@ -19,7 +19,7 @@ struct Book {
     QString who;                    // 技师
     QString reasonRequired;         // the refusal of an empty reason
     QString entryCaption[2];        // the entry dialog's caption by mode
-    QString gridCaption;            // the register's grid caption; empty for none
+    QString gridCaption[2];         // the register's grid caption by mode; empty for none
     int stateAtLoad = -1;           // the state box's entry at load (-1: none)
     QString listTemplate[2];        // the register's print by mode
     QString statisticsTemplate;

@@ -79,8 +79,8 @@ frmEMP_Penalty::frmEMP_Penalty(const PenaltyRules::Book &book, QWidget *parent)
     m_state->setCurrentIndex(book.stateAtLoad);
 
     m_grid = addGrid();
-    if (!book.gridCaption.isEmpty())
-        m_grid->setCaption(book.gridCaption);
+    if (!book.gridCaption[m_mode].isEmpty())
+        m_grid->setCaption(book.gridCaption[m_mode]);
     m_grid->setColumns({
         GridColumn(u"工号"_s, book.code),
         GridColumn(reward ? u"奖励金额"_s : u"罚款金额"_s, u"Penalty_Money"_s),

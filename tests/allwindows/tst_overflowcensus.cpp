@@ -208,8 +208,10 @@ class tst_OverflowCensus : public QObject {
         const QStringList listed = mend < 0 ? QStringList() : text.mid(mend).split(u'\n', Qt::SkipEmptyParts).mid(1);
         if (!namesARow(mend < 0 ? text : text.left(mend)) && listed.isEmpty())
             out << u"names no row holding the figure"_s;
+        // and, where it lists only some, how many there are ("……等共 30 行的实收金额")
+        static const QRegularExpression counted(u"^……等共 \\d+ 行的\\S+$"_s);
         for (const QString &line : listed)
-            if (!namesARow(line))
+            if (!namesARow(line) && !counted.match(line).hasMatch())
                 out << u"lists a row that is not one holding such a figure (%1)"_s.arg(line);
         return out;
     }

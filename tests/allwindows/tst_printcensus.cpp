@@ -54,8 +54,8 @@ using namespace Qt::StringLiterals;
 // the page or below its body, no two texts over each other or run together, no column without a
 // heading, no page of row labels alone, no grid print without the grid's totals, no header that names
 // fewer cashiers than the print shows, no total that adds a foreign currency at face value with other
-// money. The run presses every button of every window (a query panel's
-// too), answers the condition and print dialogs of a print or query as an operator who goes on (each
+// money. The run presses every button of every window (a query panel's too) and every entry of its
+// drop-downs, answers the condition and print dialogs of a print or query as an operator who goes on (each
 // choice of a print dialog in turn), takes each choice of a window in turn, visits the list windows a
 // press opens (a row picked in their trees) for their prints, and adds the rows a template needs that
 // the demo month lacks.
@@ -722,6 +722,7 @@ private slots:
         };
         hooks.laterEnabled = true;
         hooks.bodyButtons = true;
+        hooks.menuEntries = true;   // a print a toolbar's drop-down offers (导出 ▾ 打印表格)
         hooks.choices = [](const QString &caption) { return printing(caption); };
         // and the windows no menu opens, through their own prints
         QList<WindowRuns::Target> targets = WindowRuns::menuTargets();

@@ -6,6 +6,7 @@
 #include "core/data/BaseSchema.h"
 #include "core/data/Database.h"
 #include "core/report/GridPrintPreview.h"
+#include "core/report/PrintPages.h"
 #include "core/report/ReportEngine.h"
 #include "core/ui/FormWindow.h"
 #include "core/ui/FunctionWindow.h"
@@ -26,21 +27,27 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <optional>
+#include <tuple>
 
 using namespace Qt::StringLiterals;
 
-// Every window over the demo month, every print of it (打印, 预览: its buttons and its toolbar's drop-down
-// entries) pressed in each state that leaves it no rows to print: as the window opens, before any run;
-// after each run pressed again over a month that holds nothing; after each run pressed once more with
-// every row it stages refused as a lock would refuse it on the server, so that the run stops as a whole.
-// No print lays out a page of nothing (a template that selects no row, a grid print of a grid without
-// rows); after a stopped run none lays out a print of staged rows (a template reading a staging table)
-// or of the window's grid either; a print that prints nothing says so. A run is a press that staged rows
-// and printed nothing (a print that stages its rows is no run). The list windows and dialogs a press
-// opens are gone over the same way (their queries and counts). A run or a print the census could not
-// reach in one of the states fails it, with the reason.
+// Every window over the demo month, every print of it pressed in each state that leaves it no rows to
+// print: as the window opens, before any run; after each run pressed again over a month that holds
+// nothing; after each run pressed once more with every row it stages refused as a lock would refuse it
+// on the server, so that the run stops as a whole. A print is found by what it does, whatever its
+// caption: the census first presses every button and drop-down entry of every window (and of the
+// windows a press opens) over the demo month, and a press during which the one print path was asked
+// for its window is a print. No print lays out a page of nothing (a template that selects no row, a
+// grid print of a grid without rows, a print holding no figure other than 0), nor after a run over a
+// month that holds nothing a page of zeros; after a stopped run none lays out a print of staged rows (a
+// template reading a staging table) or of the window's grid either; a print that prints nothing says
+// so. A run is a press that staged rows and printed nothing (a print that stages its rows is no run).
+// The list windows and dialogs a press opens are gone over the same way. A button or entry the census
+// could not press, a window of prints it did not go over, a run or a print it could not reach in one
+// of the states fails it, with the reason.
 //
 // The windows are parted so that ctest runs the parts side by side (CensusParts).
 class tst_StoppedRunCensus : public QObject {
@@ -64,6 +71,28 @@ class tst_StoppedRunCensus : public QObject {
         bool answered = false;   // a window of the print's showed
     };
 
+    // What the presses of a window do over the demo month, learned before the states are gone over
+    struct Learned {
+        QStringList prints;    // a press during which the print path was asked for the window
+        QStringList runs;      // of a window a press opens: a press that staged rows and asked no print
+        QStringList opens;     // of a window a press opens: a press that opened a window of prints
+        QSet<QString> pressed;
+        QSet<QString> shown;   // every button and entry the window showed, enabled or not
+        QString title;         // its caption
+    };
+    QHash<QString, Learned> m_learned;   // by the window (keyOf)
+    // a press under way: its window, and the windows a print was asked for meanwhile
+    struct Press {
+        const QWidget *window = nullptr;
+        QString key;
+        QString caption;
+        QStringList stagedBefore;
+        QSet<const QWidget *> asked;
+        bool opensPrints = false;   // it opened a window of prints
+    };
+    QList<Press> m_presses;   // innermost last
+    QSet<QString> m_visited;   // the windows whose prints were looked for in a state, by caption
+
     inline static const QString kRefused = u"Lock request time out period exceeded."_s;
     QStringList m_faults;
     QStringList m_staging;                 // the staging tables
@@ -77,11 +106,6 @@ class tst_StoppedRunCensus : public QObject {
     QString m_lastPressed;                 // the window's press before
     bool m_printedInPress = false;         // a print was laid out during the press (a print that stages its rows)
 
-    static bool isPrint(const QString &caption)
-    {
-        static const QRegularExpression print(u"打印|预览"_s);
-        return print.match(QString(caption).remove(u' ')).hasMatch();
-    }
     static bool isBack(const QString &caption)
     {
         static const QRegularExpression back(u"^(取消|退出|关闭|返回|Cancel)"_s);
@@ -98,28 +122,94 @@ class tst_StoppedRunCensus : public QObject {
                 return why;
         return QString();
     }
+    // the buttons and entries the census cannot press over the demo month (window, by the start of its
+    // caption, and press), and why: none of them prints
+    static QString keptUnpressed(const QString &window, const QString &press)
+    {
+        static const QList<std::tuple<QString, QString, QString>> kept{
+            {u"设置薪资项目"_s, u"保存"_s, u"enabled by an edit of the item"_s},
+            {u"员工信息"_s, u"保存"_s, u"enabled by an edit of the staff member"_s},
+            {u"查阅及设置薪资数据"_s, u"计算并保存"_s, u"enabled by a figure typed"_s},
+            {u"代码维护"_s, u"确认"_s, u"enabled by a name typed"_s},
+            {u"部门信息维护"_s, u"确认"_s, u"enabled by a name typed"_s},
+            {u"批量新增贵宾卡"_s, u"新增确认"_s, u"enabled by a range of card numbers typed and counted"_s},
+            {u"发行优惠券"_s, u"新增确认"_s, u"enabled by a range of coupon numbers typed and counted"_s},
+            {u"贵宾卡照片编辑"_s, u"保 存"_s, u"enabled by a picture taken or loaded"_s},
+            {u"贵宾卡初始化"_s, u"初始化确认"_s, u"enabled by a card read through the card reader"_s},
+            {u"用户表维护"_s, u"读 卡"_s, u"a card read of the edit panel, which the panel's save or cancel pressed before it closes"_s},
+            {u"定义报表项目"_s, u"报表操作 > 修改当前报表名"_s, u"its dialog closes at the entry pressed before it"_s},
+            {u"定义报表项目"_s, u"报表操作 > 删除当前报表"_s, u"its dialog closes at the entry pressed before it"_s},
+            {u"结帐单明细查询"_s, u"子系统单"_s, u"enabled on a line of another subsystem's checkout, which the demo month lacks"_s},
+            {u"查询其它子系统结帐提交记录"_s, u"结帐明细"_s, u"enabled on a submission with a checkout, which the demo month lacks"_s}};
+        for (const auto &[w, p, why] : kept)
+            if (window.startsWith(w) && press == p)
+                return why;
+        // the query-only card register keeps its changing buttons off
+        static const QStringList changing{u"新制卡"_s, u"登 记"_s, u"挂 失"_s, u"撤消挂失"_s, u"删 除"_s};
+        if (window == u"贵宾卡信息"_s && changing.contains(press))
+            return u"the card register opened for queries keeps its changing buttons off"_s;
+        return QString();
+    }
     // a month before the demo data's first rows (its ledger goes back a year)
     static QDate emptyMonth() { return WindowRuns::firstDay(WindowRuns::Month::Small).addYears(-2); }
+    // a window by its class (its caption may name what it shows: a salary sheet's name), else its caption
+    static QString keyOf(const QWidget *w) { return w->objectName().isEmpty() ? w->windowTitle() : w->objectName(); }
 
-    // the prints an operator presses on the window: its buttons, and the entries of its toolbar's drop-downs
-    static QList<std::pair<QString, QObject *>> prints(QWidget *w)
+    // every button and drop-down entry the window shows an operator, enabled or not
+    static QSet<QString> shownPresses(QWidget *w)
+    {
+        QSet<QString> out;
+        auto entries = [&](const QString &owner, const QMenu *menu) {
+            for (QAction *a : menu ? menu->actions() : QList<QAction *>())
+                if (!a->isSeparator() && a->isVisible())
+                    out.insert(owner + u" > "_s + a->text());
+        };
+        if (auto *f = qobject_cast<FunctionWindow *>(w)) {
+            for (QAction *a : f->toolBar()->actions())
+                if (auto *b = qobject_cast<QToolButton *>(f->toolBar()->widgetForAction(a)); b && !a->isSeparator() && a->isVisible()) {
+                    out.insert(MenuWindows::captionOf(b));
+                    entries(MenuWindows::captionOf(b), MenuWindows::dropDownOf(b, a));
+                }
+        } else if (auto *d = qobject_cast<FormWindow *>(w)) {
+            for (int i = 0; i < d->buttonRow()->count(); ++i)
+                if (auto *b = qobject_cast<QAbstractButton *>(d->buttonRow()->itemAt(i)->widget()); b && b->isVisible())
+                    out.insert(MenuWindows::captionOf(b));
+        }
+        for (QPushButton *b : w->findChildren<QPushButton *>())
+            if (b->window() == w && b->isVisible()) {
+                out.insert(MenuWindows::captionOf(b));
+                entries(MenuWindows::captionOf(b), b->menu());
+            }
+        for (QMenuBar *bar : w->findChildren<QMenuBar *>())
+            if (bar->window() == w && bar->isVisible())
+                for (QAction *m : bar->actions())
+                    if (m->menu() && m->isVisible())
+                        entries(QString(m->text()).remove(u'&'), m->menu());
+        return out;
+    }
+    void noteShown(QWidget *w)
+    {
+        if (!w)
+            return;
+        Learned &l = m_learned[keyOf(w)];
+        l.shown.unite(shownPresses(w));
+        l.title = w->windowTitle();
+    }
+
+    // the prints an operator presses on the window: those of its buttons and drop-down entries that
+    // asked the print path over the demo month
+    QList<std::pair<QString, QObject *>> prints(QWidget *w) const
     {
         QList<std::pair<QString, QObject *>> out;
         if (!w)
             return out;
-        for (QAbstractButton *b : MenuWindows::buttons(w, true))
-            if (const QString c = MenuWindows::captionOf(b); isPrint(c) && b->isEnabled())
-                out.append({c, b});
-        if (auto *f = qobject_cast<FunctionWindow *>(w))
-            for (QAction *a : f->toolBar()->actions())
-                if (auto *t = qobject_cast<QToolButton *>(f->toolBar()->widgetForAction(a));
-                    t && t->menu() && a->isVisible() && a->isEnabled() && t->isEnabled())
-                    for (QAction *entry : t->menu()->actions())
-                        if (entry->isVisible() && entry->isEnabled() && isPrint(entry->text()))
-                            out.append({entry->text(), entry});
+        const QStringList known = m_learned.value(keyOf(w)).prints;
+        for (const auto &p : MenuWindows::presses(w, true, true))
+            if (known.contains(p.first))
+                out << p;
         return out;
     }
-    static QObject *printOf(QWidget *w, const QString &caption)
+    QObject *printOf(QWidget *w, const QString &caption) const
     {
         for (const auto &p : prints(w))
             if (p.first == caption)
@@ -133,6 +223,7 @@ class tst_StoppedRunCensus : public QObject {
         QFile f(qEnvironmentVariable("BACKOFFICE_SOURCE_DIR") + u"/src/core/data/schema/12_staging.tables"_s);
         QVERIFY(f.open(QIODevice::ReadOnly));
         QStringList script{u"create table CensusRefusing (n integer)"_s};
+        m_staging.clear();
         for (const BaseSchema::Table &t : BaseSchema::parse(QString::fromUtf8(f.readAll()))) {
             m_staging << t.name;
             script << u"create trigger Refused%1 before insert on %1 when exists (select 1 from CensusRefusing) "
@@ -188,24 +279,145 @@ class tst_StoppedRunCensus : public QObject {
 
     static void press(QObject *target)
     {
-        QMetaObject::invokeMethod(target, qobject_cast<QAction *>(target) ? "trigger" : "click", Qt::QueuedConnection);
+        MenuWindows::pressLater(target);
         MenuWindows::settle();
     }
 
+    // ---- learning what each press does, over the demo month
+
+    void beginPress(QWidget *w, const QString &caption)
+    {
+        m_presses.append({w, keyOf(w), caption, staged(), {}});
+    }
+    // the press ended: a print where the print path was asked for its window; a run where it staged
+    // rows otherwise
+    void endPress()
+    {
+        const Press p = m_presses.takeLast();
+        Learned &l = m_learned[p.key];
+        l.pressed.insert(p.caption);
+        if (p.opensPrints && !l.opens.contains(p.caption))
+            l.opens << p.caption;
+        if (p.asked.contains(p.window)) {
+            if (!l.prints.contains(p.caption))
+                l.prints << p.caption;
+        } else if (staged() != p.stagedBefore && !l.runs.contains(p.caption)) {
+            l.runs << p.caption;
+        }
+    }
+    // a list window or dialog a press opened: each of its buttons and entries pressed once (those a
+    // press enables too), but those that close it
+    void learnWindow(QWidget *dialog)
+    {
+        if (dialog->inherits("QAbstractPrintDialog") || dialog->inherits("QPrintPreviewDialog") || dialog->inherits("PagePreview")
+            || !(qobject_cast<FunctionWindow *>(dialog) || qobject_cast<FormWindow *>(dialog)))
+            return;
+        if (++m_depth > 2) {
+            --m_depth;
+            return;
+        }
+        QPointer<QWidget> w(dialog);
+        const QString key = keyOf(dialog);
+        const qsizetype opener = m_presses.size() - 1;
+        WindowRuns::demoPeriod(dialog);
+        WindowRuns::pickInTrees(dialog);
+        noteShown(dialog);
+        QSet<QString> done;
+        for (int n = 0; n < 40 && w && w->isVisible(); ++n) {
+            QObject *next = nullptr;
+            QString caption;
+            for (const auto &[c, target] : MenuWindows::presses(w, true, true))
+                if (!done.contains(c) && !isBack(QString(c).remove(u' '))) {
+                    next = target;
+                    caption = c;
+                    break;
+                }
+            if (!next)
+                break;
+            done.insert(caption);
+            beginPress(w, caption);
+            press(next);
+            endPress();
+            noteShown(w);
+        }
+        // the press that opened it opens a window of prints: gone over in the states too
+        if (const Learned &l = m_learned.value(key); opener >= 0 && (!l.prints.isEmpty() || !l.opens.isEmpty()))
+            m_presses[opener].opensPrints = true;
+        --m_depth;
+    }
+
+    // every button and entry of the windows pressed over the demo month (and of the windows the presses
+    // open), the presses that ask the print path learned; a button or entry no press reached listed
+    void learn(const QList<WindowRuns::Target> &targets)
+    {
+        auto db = WindowRuns::demoMonth();
+        QVERIFY2(db, "the demo month could not be made");
+        refuseStagedRows();
+        setPrintAskedHook([this](const QWidget *printedFor) {
+            const QWidget *w = printedFor ? printedFor->window() : nullptr;
+            if (m_presses.isEmpty())
+                m_faults << u"a print asked for %1 outside any press"_s.arg(w ? w->windowTitle() : u"no window"_s);
+            for (Press &p : m_presses)
+                p.asked.insert(w);
+        });
+        ReportEngine::setPreviewHook([](const ReportEngine &) {});
+        setGridPrintHook([](const QTableView *, const GridPrint &) {});
+        WindowRuns::PressHooks hooks;
+        hooks.opened = [this](QWidget *w) {
+            WindowRuns::demoPeriod(w);
+            WindowRuns::pickInTrees(w);
+            noteShown(w);
+        };
+        hooks.before = [this](QWidget *w) { beginPress(w, QString()); };
+        hooks.after = [this](QWidget *w, const QString &pressing) {
+            m_presses.last().caption = pressing.section(u" / "_s, -1);
+            endPress();
+            noteShown(w);
+        };
+        hooks.caught = [this](QWidget *d, const QString &) { learnWindow(d); };
+        hooks.bodyButtons = true;
+        hooks.laterEnabled = true;
+        hooks.menuEntries = true;
+        // a print a choice of the window lets print (a period ticked): each choice, then every press again
+        hooks.choices = [](const QString &caption) { return !isBack(QString(caption).remove(u' ')); };
+        const WindowRuns::ButtonRun run = WindowRuns::pressEveryButton(targets, hooks);
+        setPrintAskedHook({});
+        ReportEngine::setPreviewHook({});
+        setGridPrintHook({});
+        m_faults << run.failures;
+        int prints = 0;
+        for (auto it = m_learned.constBegin(); it != m_learned.constEnd(); ++it) {
+            prints += int(it->prints.size());
+            if (!it->prints.isEmpty())
+                qInfo("%s: prints %s", qPrintable(it->title), qPrintable(it->prints.join(u", "_s)));
+            for (const QString &c : it->shown) {
+                if (it->pressed.contains(c) || isBack(QString(c).remove(u' ')))
+                    continue;
+                if (const QString why = keptUnpressed(it->title, c); !why.isEmpty())
+                    qInfo("not pressed: %s / %s: %s", qPrintable(it->title), qPrintable(c), qPrintable(why));
+                else
+                    m_faults << u"%1 / %2: not reached: off whenever the census came to it over the demo month"_s.arg(it->title, c);
+            }
+        }
+        qInfo("learned over the demo month: %d windows, %d presses, %d prints", int(m_learned.size()), run.pressed, prints);
+    }
+
+    // ---- the states
+
     // the window's run button of the caption; a run on a panel that closed with it: the press that opened
     // the panel first
-    QAbstractButton *runButton(QPointer<QWidget> &w, const QString &caption)
+    QObject *runButton(QPointer<QWidget> &w, const QString &caption)
     {
         const auto button = [&](const QString &c) {
-            QAbstractButton *b = nullptr;
-            for (QAbstractButton *x : w ? MenuWindows::buttons(w, true) : QList<QAbstractButton *>())
-                if (MenuWindows::captionOf(x) == c)
-                    b = x;
+            QObject *b = nullptr;
+            for (const auto &[x, target] : w ? MenuWindows::presses(w, true, true) : QList<std::pair<QString, QObject *>>())
+                if (x == c)
+                    b = target;
             return b;
         };
-        QAbstractButton *b = button(caption);
+        QObject *b = button(caption);
         if (!b && w && !m_lastPressed.isEmpty())
-            if (QAbstractButton *opens = button(m_lastPressed)) {
+            if (QObject *opens = button(m_lastPressed)) {
                 press(opens);
                 b = w ? button(caption) : nullptr;
             }
@@ -218,7 +430,7 @@ class tst_StoppedRunCensus : public QObject {
     void runStates(QWidget *window, const QString &caption, const QString &name)
     {
         QPointer<QWidget> w(window);
-        QAbstractButton *b = runButton(w, caption);
+        QObject *b = runButton(w, caption);
         if (!b) {
             m_faults << u"%1: not reached: the run is off once it has finished"_s.arg(name);
             return;
@@ -258,6 +470,7 @@ class tst_StoppedRunCensus : public QObject {
     void pressPrints(QWidget *window, const QString &name, State state)
     {
         QPointer<QWidget> w(window);
+        m_visited.insert(keyOf(window));
         if (state == Stopped)
             m_stopped.insert(name);
         // a panel the run left open over the window locks its prints: closed as an operator closes it
@@ -298,8 +511,8 @@ class tst_StoppedRunCensus : public QObject {
         }
     }
 
-    // a list window or dialog a press opened: its prints pressed, then its queries and counts pressed,
-    // each run followed by its states; a dialog of a print pressed answered as an operator who goes on
+    // a list window or dialog a press opened: its prints pressed, then its runs (as learned), each
+    // followed by its states; a dialog of a print pressed answered as an operator who goes on
     void answer(QWidget *dialog, const QString &pressing)
     {
         if (dialog->inherits("QAbstractPrintDialog") || dialog->inherits("QPrintPreviewDialog") || dialog->inherits("PagePreview"))
@@ -310,7 +523,6 @@ class tst_StoppedRunCensus : public QObject {
         }
         QPointer<QWidget> w(dialog);
         const QString where = pressing + u" > "_s + dialog->windowTitle();
-        static const QRegularExpression reads(u"查询|统计|计算|汇总|刷新|确定|确认"_s);
         if (m_printing) {
             m_printing->answered = true;
             // a print's own choices: the first button that goes on
@@ -323,19 +535,17 @@ class tst_StoppedRunCensus : public QObject {
             WindowRuns::demoPeriod(dialog);
             WindowRuns::pickInTrees(dialog);
             pressPrints(dialog, where, NeverRun);
-            QStringList done;
-            for (int n = 0; n < 12 && w && w->isVisible(); ++n) {
-                QAbstractButton *next = nullptr;
-                for (QAbstractButton *b : MenuWindows::buttons(w, true))
-                    if (const QString c = MenuWindows::captionOf(b).remove(u' ');
-                        !done.contains(c) && !isPrint(c) && reads.match(c).hasMatch()) {
-                        next = b;
-                        break;
-                    }
-                if (!next)
+            // its runs, and its presses that open windows of prints
+            const Learned learned = m_learned.value(keyOf(dialog));
+            for (const QString &caption : learned.runs + learned.opens) {
+                if (!w || !w->isVisible())
                     break;
-                const QString caption = MenuWindows::captionOf(next);
-                done << QString(caption).remove(u' ');
+                QObject *next = nullptr;
+                for (const auto &[c, target] : MenuWindows::presses(w, true, true))
+                    if (c == caption)
+                        next = target;
+                if (!next)
+                    continue;   // off
                 const QStringList before = staged();
                 m_printedInPress = false;
                 press(next);
@@ -353,18 +563,31 @@ class tst_StoppedRunCensus : public QObject {
         if (!m_printing)
             return;
         m_printing->laidOut = true;
+        // the figures printed, and whether one is other than 0
+        bool figures = false, held = false;
+        for (const PrintPage &p : pages)
+            for (const PrintText &t : p.texts)
+                if (t.figure && !t.text.trimmed().isEmpty()) {
+                    figures = true;
+                    static const QRegularExpression number(u"\\d+(\\.\\d+)?"_s);
+                    for (auto it = number.globalMatch(t.text); it.hasNext() && !held;)
+                        held = it.next().captured().toDouble() != 0;
+                }
         QString fault;
-        if (rows == 0)
+        if (rows == 0 && !held)
             fault = u"a page printed of nothing"_s;
         else if (m_printing->state == Stopped && (stagedRows || grid))
             fault = u"printed"_s;
+        else if (m_printing->state == FoundNothing && figures && !held)
+            fault = u"a page of zeros printed"_s;
         if (fault.isEmpty())
             return;
         QStringList first;
         for (const PrintText &t : pages.isEmpty() ? QList<PrintText>() : pages.first().texts)
             if (first.size() < 8 && !t.text.trimmed().isEmpty())
                 first << t.text.trimmed();
-        m_faults << u"%1, %2: %3 %4: %5"_s.arg(stateText(m_printing->state), m_printing->name, what, fault, first.join(u" | "_s));
+        m_faults << u"%1, %2: %3 %4 (%5 pages): %6"_s.arg(stateText(m_printing->state), m_printing->name, what, fault)
+                        .arg(pages.size()).arg(first.join(u" | "_s));
     }
 
 private slots:
@@ -376,11 +599,6 @@ private slots:
 
     void everyPrintWithNothingToPrint()
     {
-        auto db = WindowRuns::demoMonth();
-        QVERIFY2(db, "the demo month could not be made");
-        refuseStagedRows();
-        if (QTest::currentTestFailed())
-            return;
         CensusParts::Part part;
         // BACKOFFICE_CENSUS_ONLY: the menu items of that name alone (looking at one window)
         const QString only = qEnvironmentVariable("BACKOFFICE_CENSUS_ONLY");
@@ -388,6 +606,16 @@ private slots:
         for (const WindowRuns::Target &t : only.isEmpty() ? part.of(WindowRuns::menuTargets()) : WindowRuns::menuTargets())
             if (only.isEmpty() || t.name == only)
                 targets << t;
+        learn(targets);
+        if (QTest::currentTestFailed())
+            return;
+
+        // the states, over the demo month afresh
+        auto db = WindowRuns::demoMonth();
+        QVERIFY2(db, "the demo month could not be made");
+        refuseStagedRows();
+        if (QTest::currentTestFailed())
+            return;
         WindowRuns::PressHooks hooks;
         hooks.opened = [this](QWidget *w) {
             m_lastPressed.clear();
@@ -404,13 +632,15 @@ private slots:
                 for (const Messages::Shown &m : Messages::shown())
                     qInfo("%s: %s", qPrintable(pressing), qPrintable(m.text));
             const QString caption = pressing.section(u" / "_s, -1);
-            if (w && w->isVisible() && !isPrint(caption) && staged() != m_before && !m_printedInPress)
+            if (w && w->isVisible() && !m_learned.value(keyOf(w)).prints.contains(caption) && staged() != m_before
+                && !m_printedInPress)
                 runStates(w, caption, pressing);
             m_lastPressed = caption;
         };
         hooks.caught = [this](QWidget *d, const QString &pressing) { answer(d, pressing); };
         hooks.bodyButtons = true;
         hooks.laterEnabled = true;
+        hooks.menuEntries = true;
         ReportEngine::setPreviewHook([this](const ReportEngine &r) {
             laidOut(r.templateFile().section(u'/', -1), r.pages(), r.rows().recordCount(), readsStaged(r.templateFile()), false);
         });
@@ -420,6 +650,10 @@ private slots:
         const WindowRuns::ButtonRun run = WindowRuns::pressEveryButton(targets, hooks);
         ReportEngine::setPreviewHook({});
         setGridPrintHook({});
+        // every window of prints gone over in a state
+        for (auto it = m_learned.constBegin(); it != m_learned.constEnd(); ++it)
+            if (!it->prints.isEmpty() && !m_visited.contains(it.key()))
+                m_faults << u"%1: its prints (%2) not reached: the window was gone over in no state"_s.arg(it->title, it->prints.join(u", "_s));
         qInfo("%d windows, %d presses, %d prints pressed before any run, %d runs over a month that holds nothing and "
               "%d prints pressed after one, %d runs stopped and %d prints pressed after one",
               int(targets.size()), run.pressed, m_printPresses[NeverRun], int(m_foundNothing.size()),

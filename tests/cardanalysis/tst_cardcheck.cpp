@@ -31,6 +31,8 @@ private Q_SLOTS:
     void emptyRegister();
     void cutTxtLen();
     void reportsCaptionEachSection();
+    void periodWithoutMovement_data();
+    void periodWithoutMovement();
 
 private:
     void openCheck()
@@ -183,6 +185,49 @@ void TstCardCheck::reportsCaptionEachSection()
              qPrintable(detail));
     QVERIFY2(detail.contains(u"消费明细 序号 卡号 持卡人 卡类型 流水号 收款人 时间 获取金额 获取赠送金额 获取积分 使用金额"_s), qPrintable(detail));
     QVERIFY(!detail.contains(u"积分 0.00 0.00 0.00 0.00"_s));   // the balances are the summary's
+}
+
+// A run over a period without movement: the summary prints the balances the cards hold through it,
+// and nothing (no page of zeros) where they hold none; the detail has no line to print
+void TstCardCheck::periodWithoutMovement_data()
+{
+    QTest::addColumn<QDate>("day");
+    QTest::addColumn<QString>("summary");   // the balances printed; empty: nothing printed
+    QTest::newRow("before every ledger line") << QDate(2024, 3, 1) << QString();
+    QTest::newRow("after them") << QDate(2024, 6, 1)
+                                << u"1 金额 570.00 0.00 0.00 570.00 2 赠送金额 50.00 0.00 0.00 50.00 3 积分 0.00 0.00 0.00 0.00"_s;
+}
+
+void TstCardCheck::periodWithoutMovement()
+{
+    QFETCH(QDate, day);
+    QFETCH(QString, summary);
+    openCheck();
+    w->periodPicker(0)->setDateTime(QDateTime(day, QTime(8, 0)));
+    w->periodPicker(1)->setDateTime(QDateTime(day.addDays(1), QTime(7, 59, 59)));
+    run();
+    QVERIFY(w->reportButton(0)->isEnabled() && w->reportButton(1)->isEnabled());
+    QString printed;
+    ReportEngine::setPreviewHook([&](const ReportEngine &r) {
+        QStringList texts;
+        for (const PrintPage &p : r.pages())
+            for (const PrintText &t : p.texts)
+                if (!t.text.trimmed().isEmpty())
+                    texts << QString(t.text).remove(u'\n');
+        printed = texts.join(u' ');
+    });
+    Messages::clear();
+    QTest::mouseClick(w->reportButton(0), Qt::LeftButton);
+    QCOMPARE(printed, QString());
+    QCOMPARE(Messages::lastText(), ReportText::NothingToPrint);
+    Messages::clear();
+    QTest::mouseClick(w->reportButton(1), Qt::LeftButton);
+    if (summary.isEmpty()) {
+        QVERIFY2(printed.isEmpty(), qPrintable(printed));
+        QCOMPARE(Messages::lastText(), ReportText::NothingToPrint);
+    } else {
+        QVERIFY2(printed.contains(summary), qPrintable(printed));
+    }
 }
 
 QB_TEST_MAIN(TstCardCheck)

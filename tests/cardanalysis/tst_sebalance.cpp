@@ -44,6 +44,7 @@ private Q_SLOTS:
     void notFoundKeepsRowsAndTitle();
     void cardNumberTrimmedInTheCondition();
     void printsTheStagedRows();
+    void periodWithoutMovementPrintsNothing();
     void figuresPastTheRange_data();
     void figuresPastTheRange();
 
@@ -168,6 +169,23 @@ void TstSEBalance::printsTheStagedRows()
     press(u"PrintReport"_s);
     QCOMPARE(title, w->reportTitle());
     QCOMPARE(rows, 2);
+}
+
+// a period before every ledger line: the list shows the cards with every figure 0, their print is a print of
+// nothing (no pages of zeros)
+void TstSEBalance::periodWithoutMovementPrintsNothing()
+{
+    QVERIFY(open());
+    w->picker(0)->setDateTime(QDateTime::fromString(u"2023-03-01 08:00:00"_s, u"yyyy-MM-dd HH:mm:ss"_s));
+    w->picker(1)->setDateTime(QDateTime::fromString(u"2023-03-02 07:59:59"_s, u"yyyy-MM-dd HH:mm:ss"_s));
+    press(u"Query"_s);
+    QCOMPARE(staged(u"PriceID,M1,M4,M10"_s), (QStringList{u"A1 0 0 0"_s, u"A2 0 0 0"_s}));
+    bool previewed = false;
+    ReportEngine::setPreviewHook([&](const ReportEngine &) { previewed = true; });
+    Messages::clear();
+    press(u"PrintReport"_s);
+    QVERIFY(!previewed);
+    QCOMPARE(Messages::lastText(), ReportText::NothingToPrint);
 }
 
 void TstSEBalance::figuresPastTheRange_data()

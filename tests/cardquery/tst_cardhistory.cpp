@@ -278,6 +278,7 @@ void TstCardHistory::typeWithoutARow()
     QCOMPARE(w->grid()->textAt(0, u"卡类型"_s), u"02"_s);
     QCOMPARE(w->grid()->column(u"使用金额"_s).footerText, u"80.00"_s);
     QCOMPARE(pick(u"03"_s), QStringList{u"8005 B0003"_s});
+    QCOMPARE(w->grid()->textAt(0, u"卡类型"_s), u"03"_s);   // a type without a name by its code, as the list offers it
     QCOMPARE(pick(u"金卡"_s), QStringList{u"8001 B0001"_s});
     w->typeBox()->setCurrentIndex(w->typeBox()->findText(u"02"_s));
     click(u"print"_s);

@@ -7,6 +7,7 @@
 #include "clockstats/frmEmp_SumZS.h"
 #include "core/data/Database.h"
 #include "core/data/Globals.h"
+#include "core/data/MoneyRange.h"
 #include "core/report/ReportEngine.h"
 #include "core/ui/Messages.h"
 #include "core/ui/Windows.h"
@@ -51,6 +52,7 @@ private Q_SLOTS:
     void zeroTechniciansFollowFilters();
     void headAndExtraClocksWithFormula();
     void dayByDayFormulaOverThePeriod();
+    void dayTotalsPastTheRange();
 
 private:
     static void order(const QString &emp, const QString &price, double clocks, const QString &time, int source = 1)
@@ -339,6 +341,24 @@ void TstSumZS::dayByDayFormulaOverThePeriod()
     QCOMPARE(rows(u"Dayop"_s, u"BillDate,M6"_s), (QStringList{u"2024-05-01 1"_s, u"2024-05-02 3"_s}));
     // the period's 4 / 2, not the days' 1 + 3
     QCOMPARE(rows(u"op"_s, u"PriceID,M0,M1,M6"_s), QStringList{u"012 4 2 2"_s});
+}
+
+// Days whose sums over the period are past what money holds, each day's inside it: the run is refused
+// naming the template's column by its caption, and nothing of it is left to show or print
+void TstSumZS::dayTotalsPastTheRange()
+{
+    order(u"012"_s, u"P01"_s, 6e14, u"2024-05-01 10:00:00"_s);
+    order(u"012"_s, u"P01"_s, 6e14, u"2024-05-02 10:00:00"_s, 2);
+    open();
+    period(u"2024-05-01 08:00:00"_s, u"2024-05-03 08:00:00"_s);
+    w->dayBox()->setChecked(true);
+    sum();
+    MoneyRange::tellNow();
+    QCOMPARE(Messages::shown().size(), 1);
+    QVERIFY2(Messages::lastText().startsWith(u"统计时出错，原因：\n足疗 1200000000000000.00 超出金额能存放的范围"_s),
+             qPrintable(Messages::lastText()));
+    QVERIFY(rows(u"op"_s).isEmpty());
+    QVERIFY(rows(u"Dayop"_s).isEmpty());
 }
 
 QB_TEST_MAIN(TstSumZS)

@@ -149,7 +149,8 @@ private slots:
         QCOMPARE(shown(u"01"_s, u"普通房"_s), u"普通房"_s);
         QCOMPARE(shown(u"01"_s, std::nullopt), u"01"_s);
         QCOMPARE(shown(u"01"_s, std::nullopt, u"未定义房间"_s), u"未定义房间"_s);
-        QCOMPARE(shown(u"01"_s, QString(), u"未定义房间"_s), QString());   // a row without a name is the catalogue's own
+        // a row without a name is the catalogue's own: its code, not the label of a row gone
+        QCOMPARE(shown(u"01"_s, QString(), u"未定义房间"_s), u"01"_s);
         QCOMPARE(codeWithName(u"104"_s, u"王五"_s), u"104(王五)"_s);
         QCOMPARE(codeWithName(u"104"_s, u"104"_s), u"104"_s);
         QCOMPARE(codeWithName(u"104"_s, QString()), u"104"_s);

@@ -3,6 +3,7 @@
 #include "core/data/Collation.h"
 #include "core/data/Database.h"
 #include "core/data/DbError.h"
+#include "core/data/FormulaFigures.h"
 #include "core/data/MoneyRange.h"
 #include "core/data/Recordset.h"
 #include "core/data/SqlGuard.h"
@@ -34,6 +35,8 @@ private Q_SLOTS:
     void overflowNamesTheRowsItRead_data();
     void rowsNamedByTheirCodes_data();
     void rowsNamedByTheirCodes();
+    void refusedRowsCounted_data();
+    void refusedRowsCounted();
     void overflowNamesTheRowsItRead();
     void textsTheSharedDatabaseCannotHold_data();
     void textsTheSharedDatabaseCannotHold();
@@ -397,6 +400,34 @@ void TstDatabase::rowsNamedByTheirCodes()
     QFETCH(QVariantList, values);
     QFETCH(QString, name);
     QCOMPARE(MoneyRange::rowName(fields, [&](int i) { return values.value(i); }, table), name);
+}
+
+void TstDatabase::refusedRowsCounted_data()
+{
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<QString>("last");   // the last line of the rows behind a total, at most six
+    QTest::addColumn<QString>("people");   // the people a run refuses, at most ten
+    QTest::newRow("six") << 6 << u"单号 06 的实收金额 600000000000000.00"_s << u"001 甲、002 甲、003 甲、004 甲、005 甲、006 甲"_s;
+    QTest::newRow("twelve") << 12 << u"……等共 12 行的实收金额"_s
+                            << u"001 甲、002 甲、003 甲、004 甲、005 甲、006 甲、007 甲、008 甲、009 甲、010 甲 等共 12 人"_s;
+}
+
+// a list of refused rows that names only some of them says how many there are
+void TstDatabase::refusedRowsCounted()
+{
+    QFETCH(int, rows);
+    QFETCH(QString, last);
+    QFETCH(QString, people);
+    QList<std::pair<double, QString>> figures;
+    QStringList names;
+    for (int i = 1; i <= rows; ++i) {
+        figures.append({6e14, u"单号 %1"_s.arg(i, 2, 10, QChar(u'0'))});
+        names << u"%1 甲"_s.arg(i, 3, 10, QChar(u'0'));
+    }
+    const QStringList behind = MoneyRange::rowsBehind(figures, u"实收金额"_s);
+    QCOMPARE(behind.size(), std::min(rows, 6) + (rows > 6 ? 1 : 0));
+    QCOMPARE(behind.last(), last);
+    QCOMPARE(FormulaFigures::listed(names), people);
 }
 
 void TstDatabase::transactionRollsBackWhole()

@@ -5,6 +5,7 @@
 #include "core/report/ExportGrid.h"
 #include "core/data/DbError.h"
 #include "core/data/Globals.h"
+#include "core/data/MoneyRange.h"
 #include "core/ui/FunctionWindow.h"
 #include "core/ui/Messages.h"
 #include "support/GridDriver.h"
@@ -55,6 +56,8 @@ private Q_SLOTS:
     void widestValueOfALongListFits_data();
     void widestValueOfALongListFits();
     void widthFollowsTheShownRows();
+    void unshownFiguresCounted_data();
+    void unshownFiguresCounted();
     void exportReadsTheGrid();
     void realMessageBoxInsideAnEdit_data();
     void realMessageBoxInsideAnEdit();
@@ -712,6 +715,41 @@ void TstDataGrid::widthFollowsTheShownRows()
     QTableView *v = grid->view();
     QVERIFY(v->columnWidth(0) > v->fontMetrics().horizontalAdvance(u"按摩中心贵宾九号"_s));
     QVERIFY(v->columnWidth(0) < v->fontMetrics().horizontalAdvance(u"被筛掉的更长更长更长的名称"_s));
+}
+
+// Rows whose figures no money column holds: the one message names the first ten, and how many there
+// are where it names only some
+void TstDataGrid::unshownFiguresCounted_data()
+{
+    QTest::addColumn<int>("rows");
+    QTest::newRow("three") << 3;
+    QTest::newRow("ten") << 10;
+    QTest::newRow("thirty") << 30;
+}
+
+void TstDataGrid::unshownFiguresCounted()
+{
+    QFETCH(int, rows);
+    {
+        const Database::EmbeddedOnly otherProgram;
+        for (int i = 0; i < rows; ++i)
+            DBConn().exec(u"insert into T (Code, Amount) values (?, 1e16)"_s, {u"P%1"_s.arg(i, 2, 10, QChar(u'0'))});
+    }
+    openGrid();
+    // the rows read again and their total: told together
+    Messages::clear();
+    grid->setRecordset(DBConn().queryEditable(u"select * from T order by ID"_s, u"T"_s, u"ID"_s));
+    grid->setFooter(u"金额"_s, MoneyRange::unshown());
+    MoneyRange::tellNow();
+    QCOMPARE(Messages::shown().size(), 1);
+    // the rows, then the total, whose rows behind it are those named already
+    const QString told = Messages::lastText();
+    QVERIFY2(told.endsWith(u"\n金额合计"_s), qPrintable(told));
+    const QStringList lines = told.section(u"\n金额合计"_s, 0, 0).split(u'\n').mid(1);
+    QCOMPARE(lines.size(), std::min(rows, 10) + (rows > 10 ? 1 : 0));
+    QVERIFY2(lines.first().endsWith(u" 的金额"_s), qPrintable(lines.first()));
+    if (rows > 10)
+        QCOMPARE(lines.last(), u"……等共 %1 行的金额"_s.arg(rows));
 }
 
 void TstDataGrid::exportReadsTheGrid()

@@ -179,6 +179,8 @@ private Q_SLOTS:
     void lookupJoinsGiveTheJoinsRows();
     void catalogueJoinKeepsGoneCodes_data();
     void catalogueJoinKeepsGoneCodes();
+    void rowsOfZeros_data();
+    void rowsOfZeros();
     void rowsGrowAndHeadingsWrap();
     void groupStartsPage();
     void plainlyFittingTextsFit_data();
@@ -729,9 +731,10 @@ void TstReport::catalogueJoinKeepsGoneCodes()
     QFETCH(QString, type);
     QFETCH(bool, lookup);
     QFETCH(QString, also);
-    DBConn().exec(u"insert into Prices (PriceID, PriceName, Depart_Name) values ('P1','足浴','足疗部'), ('P2','推拿','按摩部')"_s);
+    DBConn().exec(u"insert into Prices (PriceID, PriceName, Depart_Name) values ('P1','足浴','足疗部'), ('P2','推拿','按摩部'),"
+                  " ('P4','','足疗部')"_s);
     stage({{"d", "i", "P1", "n", 1, 10, 0}, {"d", "i", "P3", "n", 1, 20, 0}, {"d", "i", "P2", "n", 1, 40, 0},
-           {"d", "i", "P3", "n", 1, 80, 0}});
+           {"d", "i", "P3", "n", 1, 80, 0}, {"d", "i", "P4", "n", 1, 5, 0}});
     const QJsonObject join{{u"table"_s, u"Prices"_s}, {u"on"_s, u"{RptAllSum.PriceID}={Prices.PriceID}"_s},
                            {u"type"_s, type}, {u"lookup"_s, lookup}};
     const OwnTemplate own(QJsonDocument(QJsonObject{
@@ -750,14 +753,48 @@ void TstReport::catalogueJoinKeepsGoneCodes()
     r.run();
     const QStringList lines = r.text().split(u'\n');
     if (!also.isEmpty()) {
-        QCOMPARE(r.rows().recordCount(), 1);
+        QCOMPARE(r.rows().recordCount(), 2);
         QVERIFY(!lines.contains(u"P3"_s));
         return;
     }
-    QCOMPARE(r.rows().recordCount(), 4);
+    QCOMPARE(r.rows().recordCount(), 5);
     // the gone item's lines under their code, in a group of their own before the named departments
     QCOMPARE(lines.mid(0, 9), (QStringList{"项目", "金额", "部门", "P3", "20.00", "P3", "80.00", "小计", "100.00"}));
-    QVERIFY2(lines.contains(u"150.00"_s), qPrintable(r.text()));
+    QVERIFY2(lines.contains(u"155.00"_s), qPrintable(r.text()));
+    // an item without a name by its code too
+    QVERIFY2(lines.join(u' ').contains(u"P4 5.00"_s), qPrintable(r.text()));
+}
+
+// Rows whose every figure is 0 print nothing only where the template says they hold nothing else (a
+// summary a run writes whatever it found); a list's rows print whatever their amounts
+void TstReport::rowsOfZeros_data()
+{
+    QTest::addColumn<bool>("zeroIsNothing");
+    QTest::addColumn<double>("figure");
+    QTest::addColumn<bool>("printed");
+    QTest::newRow("a list of zeros") << false << 0.0 << true;
+    QTest::newRow("a summary of zeros") << true << 0.0 << false;
+    QTest::newRow("a summary with a figure") << true << 5.0 << true;
+}
+
+void TstReport::rowsOfZeros()
+{
+    QFETCH(bool, zeroIsNothing);
+    QFETCH(double, figure);
+    QFETCH(bool, printed);
+    stage({{"d", "i", "P1", "n", 1, figure, 0}, {"d", "i", "P2", "n", 1, 0, 0}});
+    const OwnTemplate own(QJsonDocument(QJsonObject{
+        {u"from"_s, u"RptAllSum"_s}, {u"zeroIsNothing"_s, zeroIsNothing},
+        {u"columns"_s, QJsonArray{QJsonObject{{u"caption"_s, u"项目"_s}, {u"value"_s, u"{RptAllSum.PriceID}"_s}},
+                                  QJsonObject{{u"caption"_s, u"金额"_s}, {u"value"_s, u"{RptAllSum.M2}"_s},
+                                              {u"format"_s, u"0.00"_s}}}}}).toJson());
+    ReportEngine r;
+    r.setTemplate(ReportEngine::templatePath(u"Own.rpt"_s));
+    r.setSelectionFormula(Staging(u"RptAllSum"_s).selectionFormula());
+    QCOMPARE(printReport(nullptr, r), printed);
+    QCOMPARE(m_previewed.size(), printed ? 1 : 0);
+    if (!printed)
+        QCOMPARE(Messages::lastText(), ReportText::NothingToPrint);
 }
 
 // a value of several lines makes its row as tall as its lines, a row is never split over two pages,

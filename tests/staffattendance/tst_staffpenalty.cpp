@@ -292,7 +292,8 @@ void TstStaffPenalty::sideBySide()
     auto *penalty = openRegister(0);
     auto *reward = openRegister(1);
     QCOMPARE(reward->windowTitle(), u"员工奖励登记"_s);
-    QCOMPARE(reward->grid()->caption(), u"员工罚款登记表"_s);
+    QCOMPARE(reward->grid()->caption(), u"员工奖励登记表"_s);
+    QCOMPARE(penalty->grid()->caption(), u"员工罚款登记表"_s);
     QCOMPARE(codes(penalty), QStringList{u"001"_s});
     QCOMPARE(codes(reward), QStringList{u"002"_s});
     QVariant mode;

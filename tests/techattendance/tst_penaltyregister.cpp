@@ -47,6 +47,8 @@ private Q_SLOTS:
     void disposeFindsTheEntryAgain();
     void rewardBesidePenalty();
     void printTitleAndFoot();
+    void printWithoutRows_data();
+    void printWithoutRows();
 
 private:
     frmEMP_Penalty *openMode(int mode);
@@ -306,6 +308,53 @@ void TstPenaltyRegister::printTitleAndFoot()
     QCOMPARE(title, u"2016-09-06 08:00:00 至 2016-09-07 07:59:59 技师罚款登记表"_s);
     QCOMPARE(foot, u"有效金额：12.50  有效分数：1   已作废金额：0.00  已作废分数：0"_s);
     QCOMPARE(rows, 1);
+}
+
+// A list that shows no row while the period holds entries (the state 已审核 over entries none of which is
+// audited) prints its totals line under its title, without a table of no rows; a period of no entry,
+// whose totals are all 0, prints nothing and says so
+void TstPenaltyRegister::printWithoutRows_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<bool>("entries");
+    QTest::addColumn<QString>("printed");   // the totals line; empty: nothing printed
+    QTest::newRow("penalties") << 0 << true << u"有效金额：50.00  有效分数：2   已作废金额：50.00  已作废分数：1"_s;
+    QTest::newRow("rewards") << 1 << true << u"有效金额：50.00  有效分数：2   已作废金额：50.00  已作废分数：1"_s;
+    QTest::newRow("no entry") << 0 << false << QString();
+}
+
+void TstPenaltyRegister::printWithoutRows()
+{
+    QFETCH(int, mode);
+    QFETCH(bool, entries);
+    QFETCH(QString, printed);
+    if (entries) {
+        add(u"001"_s, mode, 50, 2, u"2016-09-06 09:00:00"_s, u"2016-09-06 09:00:00"_s);
+        add(u"002"_s, mode, 50, 1, u"2016-09-06 10:00:00"_s, u"2016-09-06 10:00:00"_s, {}, u"2016-09-06 11:00:00"_s);
+    }
+    add(u"003"_s, 1 - mode, 80, 5, u"2016-09-06 09:00:00"_s, u"2016-09-06 09:00:00"_s);   // of the other kind
+    auto *r = openMode(mode);
+    setPeriod(r, u"2016-09-06 08:00:00"_s, u"2016-09-07 07:59:59"_s);
+    r->stateBox()->setCurrentText(u"已审核"_s);
+    click(r, u"view"_s);
+    QCOMPARE(r->grid()->rowCount(), 0);
+    QStringList lines;
+    bool laidOut = false;
+    ReportEngine::setPreviewHook([&](const ReportEngine &e) {
+        laidOut = true;
+        lines = e.text().split(u'\n');
+    });
+    Messages::clear();
+    click(r, u"print"_s);
+    if (printed.isEmpty()) {
+        QVERIFY(!laidOut);
+        QCOMPARE(Messages::lastText(), ReportText::NothingToPrint);
+        return;
+    }
+    QVERIFY2(laidOut, qPrintable(Messages::lastText()));
+    QCOMPARE(lines.value(0), u"2016-09-06 08:00:00 至 2016-09-07 07:59:59 技师%1登记表"_s.arg(mode == 1 ? u"奖励"_s : u"罚款"_s));
+    QVERIFY2(lines.contains(printed), qPrintable(lines.join(u" | "_s)));
+    QVERIFY2(!lines.contains(u"工号"_s) && !lines.contains(u"合计"_s), qPrintable(lines.join(u" | "_s)));
 }
 
 QB_TEST_MAIN(TstPenaltyRegister)

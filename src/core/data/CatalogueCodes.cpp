@@ -66,8 +66,8 @@ QString join(Kind kind, const QString &alias, const QString &code)
 QString nameOf(const Dialect &d, Kind kind, const QString &alias, const QString &code)
 {
     const Table &t = table(kind);
-    return d.collated(u"(CASE WHEN %1.%2 IS NULL THEN %3 ELSE %1.%4 END)"_s.arg(alias, t.key, t.numberKey ? d.toText(code) : code,
-                                                                            t.name));
+    return d.collated(u"(CASE WHEN %1.%2 IS NULL OR %5='' THEN %3 ELSE %1.%4 END)"_s.arg(
+        alias, t.key, t.numberKey ? d.toText(code) : code, t.name, d.blank(alias + u'.' + t.name)));
 }
 
 QString recorded(Kind kind, const QString &alias, const QString &column, const QString &lineColumn)
@@ -78,7 +78,7 @@ QString recorded(Kind kind, const QString &alias, const QString &column, const Q
 QString shown(const QString &code, const std::optional<QString> &name, const QString &label)
 {
     if (name)
-        return *name;
+        return name->trimmed().isEmpty() ? code : *name;
     return label.isEmpty() ? code : label;
 }
 

@@ -41,16 +41,17 @@ const Table *find(const QString &tableName);
 
 // " LEFT JOIN Prices p ON p.PriceID=o.PriceID": the catalogue row of the code, where it has one
 QString join(Kind kind, const QString &alias, const QString &code);
-// the name the catalogue gives the code after join(), or the code itself where its row is gone, as
-// a text compared with the shared database's collation
+// the name the catalogue gives the code after join(), or the code itself where its row is gone or
+// has no name, as a text compared with the shared database's collation
 QString nameOf(const Dialect &d, Kind kind, const QString &alias, const QString &code);
 // a column the history line records itself beside its catalogue row (an order line's department
 // beside its item's): the catalogue's after join(), the line's own where the row is gone
 QString recorded(Kind kind, const QString &alias, const QString &column, const QString &lineColumn);
 
 // The name a code shows where the catalogue is read apart: the row's name where the row was found,
-// else the code itself; a window that names its own label for a missing row (a room type without a
-// row shows "未定义房间") gives it as `label`, which then stands for the code (and for no code)
+// else the code itself (a row without a name too); a window that names its own label for a missing
+// row (a room type without a row shows "未定义房间") gives it as `label`, which then stands for the
+// code of a row gone (and for no code)
 QString shown(const QString &code, const std::optional<QString> &name, const QString &label = QString());
 // "104(王五)", a code with its name; the code alone where the name is gone (empty, or only the code
 // again, as LookupUserName answers for an operator without a row)

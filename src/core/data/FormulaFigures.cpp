@@ -47,7 +47,7 @@ Rows check(Database &db, const QString &names, const QString &fromWhere, const Q
 QString listed(const QStringList &names)
 {
     constexpr int shown = 10;
-    return names.mid(0, shown).join(u"、"_s) + (names.size() > shown ? u" 等"_s : QString());
+    return names.mid(0, shown).join(u"、"_s) + (names.size() > shown ? u" 等共 %1 人"_s.arg(names.size()) : QString());
 }
 
 }

@@ -32,7 +32,7 @@ struct Rows {
 Rows check(Database &db, const QString &names, const QString &fromWhere, const QVariantList &params,
            const SqlPiece &figure, const SqlPiece &unbounded);
 
-// at most ten of them, "、" between, "等" after when there are more
+// at most ten of them, "、" between, and how many there are after when there are more ("… 等共 12 人")
 QString listed(const QStringList &names);
 
 }

@@ -19,6 +19,11 @@ namespace MoneyRange {
 namespace {
 
 constexpr double kHighest = 922337203685477.5807;
+// how a list that names only some of its rows says how many there are (someOf)
+QString more()
+{
+    return u"……等共 "_s;
+}
 constexpr double kNear = kHighest / 1000;   // no centre's figure comes near it
 const double kFactor = std::sqrt(kHighest);   // a figure that a product of two passes the range from
 
@@ -181,9 +186,9 @@ QStringList holding(const QStringList &statements, double least, int most, const
     std::stable_sort(held.begin(), held.end(), [](const Held &a, const Held &b) { return std::fabs(a.figure) > std::fabs(b.figure); });
     QStringList out;
     for (const Held &h : std::as_const(held))
-        if (out.size() < most && !out.contains(h.text))
+        if (!out.contains(h.text))
             out << h.text;
-    return out;
+    return someOf(out, most, caption);
 }
 
 }
@@ -295,13 +300,21 @@ QStringList rowsBehind(const QList<std::pair<double, QString>> &figures, const Q
         if ((factors ? !(std::fabs(f.first) < kFactor) : nearRange(f.first)) && !f.second.isEmpty())
             near << f;
     std::stable_sort(near.begin(), near.end(), [](const auto &a, const auto &b) { return std::fabs(a.first) > std::fabs(b.first); });
+    const QString as = caption.trimmed().isEmpty() ? u"金额"_s : caption.trimmed();
     QStringList out;
     for (const auto &f : std::as_const(near)) {
-        const QString line = u"%1 的%2 %3"_s.arg(f.second, caption.trimmed().isEmpty() ? u"金额"_s : caption.trimmed(), figureText(f.first));
-        if (out.size() < most && !out.contains(line))
+        const QString line = u"%1 的%2 %3"_s.arg(f.second, as, figureText(f.first));
+        if (!out.contains(line))
             out << line;
     }
-    return out;
+    return someOf(out, most, as);
+}
+
+QStringList someOf(const QStringList &rows, int most, const QString &caption)
+{
+    if (rows.size() <= most)
+        return rows;
+    return rows.mid(0, most) << more() + u"%1 行的%2"_s.arg(rows.size()).arg(caption.trimmed().isEmpty() ? u"金额"_s : caption.trimmed());
 }
 
 void tellUnshown(const QString &what)
@@ -329,11 +342,20 @@ void tellNow()
         return;
     QString text = u"以下金额超出金额能存放的范围（-922337203685477.5808 至 922337203685477.5807），不能显示：\n"_s
         + t.lines.join(u'\n');
-    // the rows behind the totals that no line above names already
+    // the rows behind the totals that no line above names already; a list's count of its rows
+    // (someOf) only after rows of it that remain
     QStringList rows;
-    for (const QString &r : std::as_const(t.rows.isEmpty() ? t.found : t.rows))
-        if (std::none_of(t.lines.cbegin(), t.lines.cend(), [&](const QString &l) { return r.startsWith(l + u' '); }))
+    bool listed = false;
+    for (const QString &r : std::as_const(t.rows.isEmpty() ? t.found : t.rows)) {
+        if (r.startsWith(more())) {
+            if (listed)
+                rows << r;
+            listed = false;
+        } else if (std::none_of(t.lines.cbegin(), t.lines.cend(), [&](const QString &l) { return r.startsWith(l + u' '); })) {
             rows << r;
+            listed = true;
+        }
+    }
     if (!rows.isEmpty())
         text += u"\n请修改：\n"_s + rows.join(u'\n');
     Notify::inform(text, QString());

@@ -60,6 +60,10 @@ QString caption(const QString &field);
 QStringList rowsBehind(const QList<std::pair<double, QString>> &figures, const QString &caption, int most = 6,
                        bool factors = false);
 
+// the first `most` of the rows a refusal lists, a line each; where there are more, a last line says how
+// many there are in all: "……等共 30 行的实收金额" (the caption names the column they hold it in)
+QStringList someOf(const QStringList &rows, int most, const QString &caption);
+
 // tells the manager, once and with all else noted until control returns to the event loop, that a
 // figure cannot be shown: of a row ("卡号 100001 的余额"), or a total ("余额合计"), which the rows
 // holding the figures behind it follow: those given (rowsBehind), else the rows the statement that

@@ -445,6 +445,11 @@ GridPrint gridPrint(const QTableView *grid, const GridPrintSettings &settings)
                 continue;
             sheets.append({shown, b});
         }
+    // the columns of figures: those holding numbers with decimals (amounts, counts), not codes
+    QList<bool> figureColumns(cols.size(), false);
+    for (int i = 0; i < cols.size(); ++i)
+        for (int r = 0; r < rows && !figureColumns.at(i); ++r)
+            figureColumns[i] = m->data(m->index(r, cols.at(i)), Qt::EditRole).typeId() == QMetaType::Double;
     const int count = int(sheets.size());
     const double linePad = std::max(0.0, (lineH - QFontMetricsF(body).height()) / 2);
     for (const Sheet &sheet : std::as_const(sheets)) {
@@ -481,7 +486,7 @@ GridPrint gridPrint(const QTableView *grid, const GridPrintSettings &settings)
                 const PrintText::Kind kind = i < labels ? PrintText::RowLabel : PrintText::Value;
                 if (piece.row < 0) {
                     p.texts.append({QRectF(xs.at(k) + gap / 2, y, plan.widths.at(i) - gap, lineH), footers.at(i), heading,
-                                    int(footerAligns.at(i)) | Qt::AlignVCenter, kind});
+                                    int(footerAligns.at(i)) | Qt::AlignVCenter, kind, figureColumns.at(i)});
                     continue;
                 }
                 const QString &text = cells.at(piece.row).at(i);
@@ -500,7 +505,7 @@ GridPrint gridPrint(const QTableView *grid, const GridPrintSettings &settings)
                     rect.setHeight(lineH * (part.count(u'\n') + 1) - linePad);
                     align = (align & Qt::AlignHorizontal_Mask) | Qt::AlignTop;
                 }
-                p.texts.append({rect, part, body, align, kind});
+                p.texts.append({rect, part, body, align, kind, figureColumns.at(i)});
             }
             y += lineH * n;
             p.lines.append(QLineF(0, y, bandW, y));
@@ -528,6 +533,7 @@ void setGridPrintHook(std::function<void(const QTableView *, const GridPrint &)>
 
 void GridPrintPreview(QWidget *parent, const QTableView *grid, const GridPrintSettings &settings)
 {
+    printAsked(parent ? parent : static_cast<const QWidget *>(grid));
     // the window's run stopped: its grids show no figures computed
     if (WindowRun::stopped(grid)) {
         Messages::info(parent, WindowRun::stoppedText());

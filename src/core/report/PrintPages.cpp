@@ -132,6 +132,25 @@ void PagePainter::paint(QPainter &p, const PrintPage &page, double scale)
     p.restore();
 }
 
+namespace {
+std::function<void(const QWidget *)> &askedHook()
+{
+    static std::function<void(const QWidget *)> h;
+    return h;
+}
+}
+
+void printAsked(const QWidget *printedFor)
+{
+    if (askedHook())
+        askedHook()(printedFor);
+}
+
+void setPrintAskedHook(std::function<void(const QWidget *)> hook)
+{
+    askedHook() = std::move(hook);
+}
+
 void PagePainter::setTextHook(std::function<void(const PrintText &, const QRectF &)> hook)
 {
     textHook() = std::move(hook);

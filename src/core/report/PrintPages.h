@@ -10,6 +10,7 @@
 
 class QPainter;
 class QPaintDevice;
+class QWidget;
 class QPrinter;
 class ProgressReport;
 
@@ -24,6 +25,9 @@ struct PrintText {
     // pages across repeat) or of another column, or anything else (titles, group lines, footers)
     enum Kind : quint8 { Other, Heading, RowLabel, Value };
     Kind kind = Other;
+    // a figure of the print: a value or total of a column of figures, a line of figures (a register's
+    // totals); a print holds nothing where none is other than 0
+    bool figure = false;
 };
 // moved in memory when a page's list grows, not copied text by text
 Q_DECLARE_TYPEINFO(PrintText, Q_RELOCATABLE_TYPE);
@@ -136,3 +140,9 @@ bool plainlyFits(QStringView line, const PlainWidths &widths, double width);
 double lineWidth(QStringView line, const QFont &font);
 // A4 with the orientation and margins (points) given
 QPageLayout printLayout(QPageLayout::Orientation orientation, double marginPoints);
+
+// The one print path: every print asked (a report's preview, a grid's print preview) is told here, for
+// the window it prints for, before anything decides whether it prints
+void printAsked(const QWidget *printedFor);
+// Tests: when set, each print asked is handed to the hook
+void setPrintAskedHook(std::function<void(const QWidget *printedFor)> hook);

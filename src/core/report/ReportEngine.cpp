@@ -244,6 +244,16 @@ struct ReportEngine::Layout {
 
 namespace {
 
+// a text that names a figure other than 0 ("有效金额：50"; not "0.00")
+bool holdsFigure(const QString &text)
+{
+    static const QRegularExpression number(u"\\d+(\\.\\d+)?"_s);
+    for (auto it = number.globalMatch(text); it.hasNext();)
+        if (it.next().captured().toDouble() != 0)
+            return true;
+    return false;
+}
+
 // A text with {…} parts: literal pieces, constant values and row columns.
 struct TextTemplate {
     struct Part {
@@ -543,8 +553,13 @@ Recordset ReportEngine::lookedUpRows(const Template &tpl, const FormulaCompiler 
     QList<Database::LookupField> fields;
     for (const Value &v : std::as_const(values)) {
         const Lookup &l = lookups.at(v.lookup);
-        fields.append({u"c%1"_s.arg(v.piece), u"k%1"_s.arg(v.lookup),
-                       u"SELECT %1, %2.%3 FROM %2"_s.arg(l.tableKey, l.table, v.column), v.piece, v.unmatched});
+        // a catalogue's name: its code where the row has none, as where its row is gone
+        const CatalogueCodes::Table *catalogue = v.unmatched == Recordset::Unmatched::Key ? CatalogueCodes::find(l.table) : nullptr;
+        const QString value = catalogue && catalogue->name.compare(v.column, Qt::CaseInsensitive) == 0
+                                  ? CatalogueCodes::nameOf(DBConn().dialect(), catalogue->kind, l.table, l.tableKey)
+                                  : l.table + u'.' + v.column;
+        fields.append({u"c%1"_s.arg(v.piece), u"k%1"_s.arg(v.lookup), u"SELECT %1, %2 FROM %3"_s.arg(l.tableKey, value, l.table),
+                       v.piece, v.unmatched});
     }
     return DBConn().queryLookingUp(sql, params, fields, joinSql, joinParams);
 }
@@ -1100,6 +1115,23 @@ ReportEngine::LayoutTask ReportEngine::layOut()
         }
     }
 
+    // the figures the print holds: a column of a number format, a line of figures (a register's
+    // totals); whether one is other than 0
+    QList<bool> figureColumn;
+    m_figures = Figures();
+    m_figures.zeroIsNothing = tpl.json.value(u"zeroIsNothing"_s).toBool();
+    for (const Column &c : std::as_const(cols)) {
+        figureColumn << GridFormat::isNumberFormat(c.rawFormat);
+        m_figures.columns = m_figures.columns || figureColumn.last();
+        for (int r = 0; figureColumn.last() && !m_figures.held && r < m_rows.recordCount(); ++r)
+            m_figures.held = m_rows.valueAt(r, c.value).toDouble() != 0;
+    }
+    auto figuresLine = [](const QJsonObject &line) { return line.value(u"figures"_s).toBool(); };
+    for (const auto *lines : {&reportHeader, &pageHeader, &reportFooter, &pageFooter})
+        for (const auto &l : *lines)
+            if (figuresLine(l.second) && !m_figures.held)
+                m_figures.held = holdsFigure(l.first.render(m_rows, m_rows.isEmpty() ? -1 : 0));
+
     // ---- pages
     const QJsonObject page = tpl.json.value(u"page"_s).toObject();
     const QPageLayout asked = printLayout(page.value(u"orientation"_s).toString().compare(u"landscape"_s, Qt::CaseInsensitive) == 0
@@ -1298,6 +1330,7 @@ ReportEngine::LayoutTask ReportEngine::layOut()
     auto put = [&](PrintText t, int column) {
         if (column >= 0 && t.kind == PrintText::Other)
             t.kind = column < labelCount ? PrintText::RowLabel : PrintText::Value;
+        t.figure = t.figure || (column >= 0 && t.kind != PrintText::Heading && figureColumn.at(column));
         sheet.texts.append(t);
         sheetColumns.append(column);
     };
@@ -1382,7 +1415,8 @@ ReportEngine::LayoutTask ReportEngine::layOut()
         const QString text = wrapText(l.second.value(u"each"_s).toBool() ? l.first.renderEach(m_rows) : l.first.render(m_rows, row),
                                       f, area.width());
         const double h = f.pixelSize() * 1.8 * (text.count(u'\n') + 1);
-        put({QRectF(0, y, area.width(), h), text, f, alignOf(l.second.value(u"align"_s))}, Full);
+        put({QRectF(0, y, area.width(), h), text, f, alignOf(l.second.value(u"align"_s)), PrintText::Other, figuresLine(l.second)},
+            Full);
         y += h;
     };
     // free text broken into the lines its column holds; values repeat, so each is broken once
@@ -1455,7 +1489,7 @@ ReportEngine::LayoutTask ReportEngine::layOut()
             for (const auto &l : pageHeader)
                 textLine(l, row);
         subjectLines();
-        if (shown(u"PH"_s) && !stubs)   // each stub has its own
+        if (shown(u"PH"_s) && !stubs && rowCount > 0)   // each stub has its own; no rows, no table
             headingLine(pageHeadings);
         if (inSection)
             headingLine(*inSection);
@@ -1754,6 +1788,8 @@ ReportEngine::LayoutTask ReportEngine::layOut()
             inSection = lastSection;
         for (qsizetype k = 0; k < reportFooter.size(); ++k) {
             const auto &l = reportFooter.at(k);
+            if (rowCount == 0 && l.second.value(u"totals"_s).toBool())
+                continue;   // no rows: no table to total
             const QFont f = fontOf(l.second, bodySize);
             ensure(f.pixelSize() * 1.8, -1);
             if (l.second.value(u"totals"_s).toBool()) {
@@ -1774,7 +1810,8 @@ ReportEngine::LayoutTask ReportEngine::layOut()
                 const QFont f = fontOf(l.second, bodySize);
                 const double h = f.pixelSize() * 1.8;
                 m_pages[p].texts.append({QRectF(0, fy, area.width(), h), l.first.render(m_rows, -1, p + 1, count), f,
-                                         alignOf(l.second.value(u"align"_s), Qt::AlignHCenter)});
+                                         alignOf(l.second.value(u"align"_s), Qt::AlignHCenter), PrintText::Other,
+                                         figuresLine(l.second)});
                 fy += h;
             }
         }
@@ -1783,6 +1820,7 @@ ReportEngine::LayoutTask ReportEngine::layOut()
 
 void ReportEngine::preview(QWidget *parent)
 {
+    printAsked(parent);
     // a print of staged rows after the window's run stopped: figures not computed, none printed
     if (const QString path = resolveTemplate(m_template); !path.isEmpty() && WindowRun::stopped(parent)) {
         const Template t = Template::read(path);
@@ -1794,8 +1832,10 @@ void ReportEngine::preview(QWidget *parent)
     if (!m_ownSubject)
         m_subject = printSubject(parent);
     PageSource &pages = runToFirstPage();
-    // no rows: a page of headings and zeros, or of a period it does not have, holds nothing to print
-    if (m_rows.isEmpty())
+    // no figure to print: no rows and no line of figures holding one (a page of headings and zeros, or
+    // of a period it does not have), or rows whose every figure is 0 where they hold nothing else (a
+    // summary a run writes whatever it found)
+    if (m_rows.isEmpty() ? !m_figures.held : m_figures.zeroIsNothing && m_figures.columns && !m_figures.held)
         throw NothingPrinted(ReportText::NothingToPrint);
     if (previewHook()) {
         pages.layOutAll();

@@ -101,8 +101,11 @@ public:
     const QPageLayout &pageLayout() const { return m_layout; }
 
     // runs and shows the print preview of the first page, the others laid out as it shows them; the
-    // operator prints from it. A selection of no rows prints nothing (NothingPrinted, NothingToPrint),
-    // nor does a template of staged rows after the window's run stopped (WindowRun::stoppedText)
+    // operator prints from it. A print holding no figure prints nothing (NothingPrinted, NothingToPrint):
+    // a selection of no rows, unless a line of figures of the template (a register's totals, "figures":
+    // true) holds one other than 0, and rows whose every figure is 0 where the template says they hold
+    // nothing else ("zeroIsNothing": a summary a run writes whatever it found, over a period without
+    // movement); nor does a template of staged rows after the window's run stopped (WindowRun::stoppedText)
     void preview(QWidget *parent);
     // runs and writes a PDF file; false as paintPages answers
     bool printToPdf(const QString &path, QString *error = nullptr);
@@ -139,6 +142,15 @@ private:
     Recordset m_rows;
     QMap<QString, QString> m_formulaValues;
     ProgressReport *m_progress = nullptr;
+    // the figures of the rows laid out: whether rows of zeros hold nothing (the template's
+    // zeroIsNothing), whether it has a column of figures, whether a figure (a line of figures too) is
+    // other than 0
+    struct Figures {
+        bool zeroIsNothing = false;
+        bool columns = false;
+        bool held = false;
+    };
+    Figures m_figures;
     QString m_windowTitle;
     PrintSubject m_subject;
     bool m_ownSubject = false;   // set, not taken from the window at each preview

@@ -19,6 +19,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QHeaderView>
+#include <limits>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLabel>
@@ -1052,8 +1053,11 @@ void DataGrid::tellUnshownFigures()
     for (int c = 0; c < cols.size(); ++c) {
         if (!cols.at(c).visible)
             continue;
-        for (int row : rs.rowsPastMoneyRange(m_model->fieldOf(c), 10))
-            MoneyRange::tellUnshown(u"%1 的%2"_s.arg(rowNamed(row), cols.at(c).caption));
+        QStringList rows;
+        for (int row : rs.rowsPastMoneyRange(m_model->fieldOf(c), std::numeric_limits<int>::max()))
+            rows << u"%1 的%2"_s.arg(rowNamed(row), cols.at(c).caption);
+        for (const QString &row : MoneyRange::someOf(rows, 10, cols.at(c).caption))
+            MoneyRange::tellUnshown(row);
     }
 }
 

@@ -12,6 +12,7 @@
 #include <QKeyEvent>
 #include <QRegularExpression>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -78,6 +79,51 @@ QList<QAbstractButton *> buttons(QWidget *window, bool body)
 QString captionOf(const QAbstractButton *button)
 {
     return button->text().isEmpty() ? button->accessibleName() : button->text();
+}
+
+QMenu *dropDownOf(const QToolButton *button, const QAction *action)
+{
+    return button->menu() ? button->menu() : action->menu<QMenu *>();
+}
+
+QList<std::pair<QString, QAction *>> menuEntries(QWidget *window)
+{
+    QList<std::pair<QString, QAction *>> out;
+    auto entries = [&](const QString &owner, const QMenu *menu) {
+        for (QAction *a : menu ? menu->actions() : QList<QAction *>())
+            if (!a->isSeparator() && a->isVisible() && a->isEnabled())
+                out.append({owner + u" > "_s + a->text(), a});
+    };
+    if (auto *f = qobject_cast<FunctionWindow *>(window))
+        for (QAction *a : f->toolBar()->actions())
+            if (auto *b = qobject_cast<QToolButton *>(f->toolBar()->widgetForAction(a));
+                b && a->isVisible() && a->isEnabled() && b->isEnabled())
+                entries(captionOf(b), dropDownOf(b, a));
+    for (QPushButton *b : window->findChildren<QPushButton *>())
+        if (b->menu() && b->window() == window && b->isVisible() && b->isEnabled())
+            entries(captionOf(b), b->menu());
+    for (QMenuBar *bar : window->findChildren<QMenuBar *>())
+        if (bar->window() == window && bar->isVisible())
+            for (QAction *m : bar->actions())
+                if (m->menu() && m->isVisible() && m->isEnabled())
+                    entries(QString(m->text()).remove(u'&'), m->menu());
+    return out;
+}
+
+QList<std::pair<QString, QObject *>> presses(QWidget *window, bool body, bool entries)
+{
+    QList<std::pair<QString, QObject *>> out;
+    for (QAbstractButton *b : buttons(window, body))
+        out.append({captionOf(b), b});
+    if (entries)
+        for (const auto &[caption, a] : menuEntries(window))
+            out.append({caption, a});
+    return out;
+}
+
+void pressLater(QObject *target)
+{
+    QMetaObject::invokeMethod(target, qobject_cast<QAction *>(target) ? "trigger" : "click", Qt::QueuedConnection);
 }
 
 QList<QPushButton *> saveButtons(QWidget *window)

@@ -19,8 +19,12 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <utility>
 
 class QAbstractButton;
+class QAction;
+class QMenu;
+class QToolButton;
 class QWidget;
 
 class QPushButton;
@@ -43,6 +47,17 @@ QWidget *open(const Item &item);
 QList<QAbstractButton *> buttons(QWidget *window, bool body = false);
 // a button's caption as the operator reads it
 QString captionOf(const QAbstractButton *button);
+// a toolbar button's drop-down: the button's menu, or its action's
+QMenu *dropDownOf(const QToolButton *button, const QAction *action);
+// the entries of the window's drop-down menus an operator chooses from (a toolbar button's, a push
+// button's, the window's own menu bar), shown and enabled, each as "<button or menu> > <entry>"
+QList<std::pair<QString, QAction *>> menuEntries(QWidget *window);
+// what an operator presses on a window: its buttons (buttons()) by their captions, then, with
+// `entries`, its drop-down menus' entries (menuEntries())
+QList<std::pair<QString, QObject *>> presses(QWidget *window, bool body, bool entries);
+// presses a button or chooses an entry as a queued call, so that what escapes it reaches the
+// application as it would
+void pressLater(QObject *target);
 // the visible, enabled buttons that take what an edit panel or dialog inside the window holds
 // (保存, 确定, 确认, 存盘, and those ending so: 计算并保存, 新增确认, 保存(&S))
 QList<QPushButton *> saveButtons(QWidget *window);

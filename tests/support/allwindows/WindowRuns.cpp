@@ -222,13 +222,15 @@ ButtonRun pressEveryButton(const QList<Target> &targets, const PressHooks &hooks
         // presses the button of the caption where the window shows it enabled; false: the window
         // did not open again
         QStringList skipped;   // buttons not shown enabled at their turn
+        // the window's buttons (and drop-down entries) by their captions
+        auto presses = [&] { return MenuWindows::presses(w, hooks.bodyButtons, hooks.menuEntries); };
         auto press = [&](const QString &caption) {
             if (!shown())
                 return false;
-            QAbstractButton *b = nullptr;
-            for (QAbstractButton *c : MenuWindows::buttons(w, hooks.bodyButtons))
-                if (MenuWindows::captionOf(c) == caption)
-                    b = c;
+            QObject *b = nullptr;
+            for (const auto &[c, target] : presses())
+                if (c == caption)
+                    b = target;
             if (!b) {
                 skipped << caption;   // disabled by an earlier press
                 return true;
@@ -244,8 +246,7 @@ ButtonRun pressEveryButton(const QList<Target> &targets, const PressHooks &hooks
             Messages::clear();
             if (hooks.before)
                 hooks.before(w);
-            // as a queued call, so that what escapes the press reaches the application as it would
-            QMetaObject::invokeMethod(b, "click", Qt::QueuedConnection);
+            MenuWindows::pressLater(b);
             MenuWindows::settle();
             ++run.pressed;
             if (hooks.after)
@@ -269,8 +270,8 @@ ButtonRun pressEveryButton(const QList<Target> &targets, const PressHooks &hooks
         }
         QStringList captions;
         if (hooks.choicePart == 0)
-            for (QAbstractButton *b : MenuWindows::buttons(w, hooks.bodyButtons))
-                captions << MenuWindows::captionOf(b);
+            for (const auto &p : presses())
+                captions << p.first;
         for (int i = 0; i < captions.size() && i < 200; ++i) {
             if (!press(captions[i]))
                 break;
@@ -278,8 +279,8 @@ ButtonRun pressEveryButton(const QList<Target> &targets, const PressHooks &hooks
             // before one that closes the window
             if (hooks.laterEnabled && w) {
                 qsizetype at = i + 1;
-                for (QAbstractButton *c : MenuWindows::buttons(w, hooks.bodyButtons)) {
-                    const QString caption = MenuWindows::captionOf(c);
+                for (const auto &p : presses()) {
+                    const QString &caption = p.first;
                     if (!captions.contains(caption) || skipped.removeAll(caption) > 0)
                         captions.insert(at++, caption);
                 }

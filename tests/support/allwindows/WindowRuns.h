@@ -54,6 +54,8 @@ struct PressHooks {
     std::function<void(QWidget *window, const QString &pressing)> caught;
     bool laterEnabled = false;
     bool bodyButtons = false;   // also the push buttons of a window's body (MenuWindows::buttons)
+    // also the entries of its drop-down menus, pressed as "<button> > <entry>" (MenuWindows::menuEntries)
+    bool menuEntries = false;
     // on a desktop, each window a press opens checked as owned by the window pressed (ownershipFaults,
     // without the stacking: nothing has been raised over it), what is not listed with the screen faults
     bool ownedByPressed = false;
