@@ -84,16 +84,21 @@ QList<CodeGrid> codeGrids(const QString &window, QWidget *w, QStringList &unreac
     QList<CodeGrid> out;
     for (DataGrid *grid : w->findChildren<DataGrid *>()) {
         const Recordset &rs = grid->recordset();
-        if (!grid->isVisible() || !rs.isEditable())
+        if (!rs.isEditable())
             continue;
+        // a list on a page not shown (a tab behind another) is known by its table all the same
         const CodeKeys::Code *code = CodeKeys::of(rs.baseTable());
         if (!code) {
             const QString reason = CodeWriters::uncoded(rs.baseTable());
             if (reason.isEmpty())
                 unreached << window + u" / "_s + rs.baseTable() + u" ("_s + shownColumns(grid)
                         + u"): neither a catalogue with a code nor a table known to hold none"_s;
-            else if (others)
+            else if (others && grid->isVisible())
                 *others << grid;
+            continue;
+        }
+        if (!grid->isVisible()) {
+            unreached << window + u" / "_s + rs.baseTable() + u": a catalogue list not shown"_s;
             continue;
         }
         listModules().insert(QString::fromLatin1(w->metaObject()->className()));
