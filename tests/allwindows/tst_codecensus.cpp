@@ -343,7 +343,8 @@ const QHash<QString, QString> &otherWriters()
 {
     static const QHash<QString, QString> writers{
         {u"StaffCopy"_s, u"copies the technicians into the staff register under their own codes, refusing a code a "
-                         "staff member in service holds in its own words"_s},
+                         "staff member in service holds in its own words, and puts the item 99 技师 into the job kinds "
+                         "and staff levels that have none so named, refusing in words a code 99 another item holds"_s},
         {u"CardInitialisation"_s, u"gives an initialised card's history an archive number, the next after the highest, "
                                   "and moves its ledger lines to it"_s},
         {u"CardTypeStore"_s, u"carries a card type's new code into the card type's item rules"_s},
