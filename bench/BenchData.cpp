@@ -134,11 +134,16 @@ double cpuSeconds()
 namespace {
 
 // the best of `runs` samples; a sample repeats f until it has taken 50 ms and counts the mean
-double best(const std::function<void()> &f, int runs, double (*clock)())
+// A short measure swings most with the machine's load: past the runs asked for, runs are taken until
+// they have taken Steady seconds together (at most MostRuns), so that one quiet run is among them
+constexpr double Steady = 0.6;
+constexpr int MostRuns = 15;
+
+double best(const std::function<void()> &f, int runs, double (*clock)(), bool steady = true)
 {
     constexpr double Least = 0.05;
-    double b = 1e9;
-    for (int k = 0; k < runs; ++k) {
+    double b = 1e9, total = 0;
+    for (int k = 0; k < runs || (steady && total < Steady && k < MostRuns); ++k) {
         const double t0 = clock();
         double spent = 0;
         int calls = 0;
@@ -148,6 +153,7 @@ double best(const std::function<void()> &f, int runs, double (*clock)())
             spent = clock() - t0;
         } while (spent < Least);
         b = std::min(b, spent / calls);
+        total += spent;
     }
     return b;
 }
@@ -173,10 +179,12 @@ double bestCpu(const std::function<void()> &f, int runs)
 
 std::pair<double, double> bestCpuInTurn(const std::function<void()> &f, const std::function<void()> &g, int runs)
 {
-    double bf = 1e9, bg = 1e9;
-    for (int k = 0; k < runs; ++k) {
-        bf = std::min(bf, best(f, 1, cpuSeconds));
-        bg = std::min(bg, best(g, 1, cpuSeconds));
+    double bf = 1e9, bg = 1e9, total = 0;
+    for (int k = 0; k < runs || (total < 2 * Steady && k < MostRuns); ++k) {
+        const double t0 = cpuSeconds();
+        bf = std::min(bf, best(f, 1, cpuSeconds, false));
+        bg = std::min(bg, best(g, 1, cpuSeconds, false));
+        total += cpuSeconds() - t0;
     }
     return {bf, bg};
 }
@@ -269,10 +277,10 @@ std::vector<Row> readRows(sqlite3 *db, const std::string &sql, const std::vector
     return rows;
 }
 
-double seconds(const std::function<void()> &f, bool cpu = false)
+double seconds(const std::function<void()> &f, bool cpu = false, int runs = 3)
 {
     double b = 1e9;
-    for (int k = 0; k < 3; ++k) {
+    for (int k = 0; k < runs; ++k) {
         const double t0 = cpu ? cpuSeconds() : wallSeconds();
         f();
         b = std::min(b, (cpu ? cpuSeconds() : wallSeconds()) - t0);
@@ -289,7 +297,7 @@ struct Cell {
     double d;          // the number, or the text's length
 };
 
-double read(const QString &sql, const QVariantList &params, bool cpu)
+double read(const QString &sql, const QVariantList &params, bool cpu, int runs)
 {
     sqlite3 *db = DBConn().sqliteHandle();
     const std::string text = sql.toStdString();
@@ -323,7 +331,7 @@ double read(const QString &sql, const QVariantList &params, bool cpu)
         }
         check(rc, db);
         sqlite3_finalize(st);
-    }, cpu);
+    }, cpu, runs);
 }
 
 double insert(const QString &table, const QString &where, const QVariantList &params, int count)

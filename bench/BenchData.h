@@ -39,12 +39,13 @@ private:
 double cpuSeconds();
 
 // the best of `runs` runs of f, in seconds of the wall clock or of this thread's CPU time; a run that
-// takes under 50 ms is repeated until the repeats take that long and counts their mean, so that
-// short measures do not swing with the machine's load
+// takes under 50 ms is repeated until the repeats take that long and counts their mean, and runs are
+// added until they have taken 0.6 s together (at most 15), so that short measures do not swing with
+// the machine's load
 double bestWall(const std::function<void()> &f, int runs = 3);
 double bestCpu(const std::function<void()> &f, int runs = 3);
-// the best CPU time of each of two measures, their runs taken in turn, so that a slow spell of the
-// machine falls on both sides of a ratio alike
+// the best CPU time of each of two measures, their runs taken in turn (more of them for short measures,
+// as above), so that a slow spell of the machine falls on both sides of a ratio alike
 std::pair<double, double> bestCpuInTurn(const std::function<void()> &f, const std::function<void()> &g, int runs = 3);
 // every value of the rows made a text, the least any print or list of them costs (answers their
 // total length, so that the work is kept)
@@ -55,9 +56,9 @@ void insertAsMany(int n);
 
 // The floor the machine sets, in plain SQLite calls with no Qt in the loop, on the open connection.
 namespace Floor {
-// the rows of the selection read into plain structs: the best of three, in seconds of the wall clock
+// the rows of the selection read into plain structs: the best of `runs`, in seconds of the wall clock
 // or of this thread's CPU time
-double read(const QString &sql, const QVariantList &params = {}, bool cpu = false);
+double read(const QString &sql, const QVariantList &params = {}, bool cpu = false, int runs = 3);
 // the rows of `table` that `where` selects (the rows a run wrote), taken round to `count` rows (all of
 // them when negative), inserted through one prepared statement in one transaction into a table of
 // the same columns and indexes without checks: the best of three, in seconds

@@ -128,10 +128,15 @@ void managersChoices(QWidget *w)
         }
 }
 
-double floorSeconds()
+double floorSeconds(int runs)
 {
     return BenchData::Floor::read(u"select * from Orders where RecvTime>=? and RecvTime<=?"_s,
-                                  {BenchData::MonthStart, BenchData::MonthEnd}, true);
+                                  {BenchData::MonthStart, BenchData::MonthEnd}, true, runs);
+}
+
+double floorOf(const Measure &m)
+{
+    return m.floor < 1e9 ? m.floor : floorSeconds();
 }
 
 void noteReportRows(int rows)
@@ -217,6 +222,7 @@ Measure measure(const QPointer<QWidget> &w, const std::function<void()> &act, co
         m.cpu = std::min(m.cpu, c);
         m.wall = std::min(m.wall, t);
         ++m.runs;
+        m.floor = std::min(m.floor, floorSeconds(1));
     }
     g_mark = outer;
     return m;

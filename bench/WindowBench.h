@@ -22,9 +22,10 @@ namespace WindowBench {
 extern const QStringList kQueries;
 constexpr double kTarget = 0.5;      // seconds on a quiet desktop: every press within half a second
 // The machine's floor, measured in this run: the month's order lines read bare (plain SQLite calls into
-// plain structs), the best of three, a measure as long as a press's; measured beside each line, so that
-// a press is judged against the machine as it was then. A line's ratio is its time over the floor.
-double floorSeconds();
+// plain structs), a measure as long as a press's; read once after each run of a press (measure), so
+// that a press and its floor meet the machine alike, else the best of three beside the line. A line's
+// ratio is its time over the floor.
+double floorSeconds(int runs = 3);
 constexpr double kQuietFloor = 0.38;   // seconds: the floor on a quiet desktop
 constexpr double kTargetRatio = kTarget / kQuietFloor;
 constexpr double kEnough = 6.0;   // seconds of presses per measure; a press is repeated up to three times within it
@@ -59,8 +60,12 @@ struct Measure {
     double wall = 1e9;
     int rows = 0;
     int runs = 0;
+    double floor = 1e9;   // the best of the floors read in turn with the runs
 };
-// what `act` takes until its rows are painted, the best of up to three runs within kEnough seconds;
+// the floor of a line: the one its measures read in turn, else one read now
+double floorOf(const Measure &m);
+// what `act` takes until its rows are painted, the best of up to three runs within kEnough seconds,
+// each followed by a read of the floor;
 // `ready` (untimed) runs before each; a press whose result shows in a window it opens ends where
 // markPainted() was last called during it
 Measure measure(const QPointer<QWidget> &w, const std::function<void()> &act, const std::function<void()> &ready = {});

@@ -53,11 +53,6 @@ void paymentPanel()
     std::vector<qint64> ids;
     for (int r = 0; r < n; ++r)
         ids.push_back(grid->valueAt(r, u"BillID"_s).toLongLong());
-    // a fraction of a millisecond a step on either side: the best of seven passes each
-    const double stepped = BenchData::bestWall([grid, n] {
-        for (int r = 0; r < n; ++r)
-            grid->setCurrentRow(r);
-    }, 7);
     static const char *sections[] = {
         "Select RecvUser,RecvTime,ContractID From Bills Where BillID=?",
         "Select * From Bills_Currency Where BillID=? Order By PaymentCode",
@@ -67,11 +62,19 @@ void paymentPanel()
         "Select * From Card_Item_UseList Where BillID=? Order By CardNo,PriceType,PriceID",
         "Select * From Hand_Deposit_RecvList where BillId=? Order By HandCode,PaymentCode",
     };
-    const double bare = BenchData::bestWall([&ids] {
-        for (qint64 id : ids)
-            for (const char *sql : sections)
-                DBConn().query(QString::fromLatin1(sql), {id});
-    }, 7);
+    // a fraction of a millisecond a step on either side: the best of seven passes or more each, taken in
+    // turn, in CPU time
+    const auto [stepped, bare] = BenchData::bestCpuInTurn(
+        [grid, n] {
+            for (int r = 0; r < n; ++r)
+                grid->setCurrentRow(r);
+        },
+        [&ids] {
+            for (qint64 id : ids)
+                for (const char *sql : sections)
+                    DBConn().query(QString::fromLatin1(sql), {id});
+        },
+        7);
     const double mean = stepped / n, bareMean = bare / n;
     std::printf("payment panel: %d checkouts, %.2f ms a rebuild, bare section reads %.2f ms\n", n, mean * 1000,
                 bareMean * 1000);

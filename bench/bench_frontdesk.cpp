@@ -29,7 +29,12 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-double bestOf3(const std::function<void()> &f) { return BenchData::bestWall(f, 3); }
+double bestOf3(const std::function<void()> &f) { return BenchData::bestCpu(f, 3); }
+// a window's list and its bare select, their runs taken in turn: a slow spell falls on both alike
+std::pair<double, double> inTurn(const std::function<void()> &f, const std::function<void()> &g)
+{
+    return BenchData::bestCpuInTurn(f, g, 3);
+}
 
 using BenchData::MonthStart;
 using BenchData::MonthEnd;
@@ -43,11 +48,10 @@ void requests()
     QApplication::processEvents();
     w->picker(0)->setDateTime(MonthStart);
     w->picker(1)->setDateTime(MonthEnd);
-    const double listed = bestOf3([w] {
+    const auto [listed, bare] = inTurn([w] {
         w->ShowRequestDetail();
         QApplication::processEvents();
-    });
-    const double bare = bestOf3([] {
+    }, [] {
         DBConn().query(u"Select * From Request_Service where Request_ModiTime>=? and Request_ModiTime<=? "
                        "Order By ID Desc"_s,
                        Period);
@@ -56,11 +60,10 @@ void requests()
                 listed * 1000, bare * 1000);
     benchResult("frontdesk_request_list", listed, bare > 0 ? listed / bare : 0.0, 3.0);
 
-    const double summed = bestOf3([w] {
+    const auto [summed, sums] = inTurn([w] {
         w->BuildRequestSummary();
         QApplication::processEvents();
-    });
-    const double sums = bestOf3([] {
+    }, [] {
         DBConn().query(u"Select Request_UserCode,PriceId,sum(ItemNum),sum(ItemMoney) From Request_Service "
                        "where COALESCE(PriceId,'')<>'' and Request_ModiTime>=? and Request_ModiTime<=? "
                        "Group by Request_UserCode,PriceId Order By Request_UserCode,PriceId"_s,
@@ -83,12 +86,13 @@ void bookings()
     const char *const lists[3] = {"frontdesk_booking_customers", "frontdesk_booking_technicians", "frontdesk_booking_rooms"};
     for (int kind = 0; kind < 3; ++kind) {
         w->kindOption(kind)->click();
-        const double listed = bestOf3([w] {
+        w->Query();
+        QApplication::processEvents();
+        const BookingQuery::List l = w->lastList();
+        const auto [listed, bare] = inTurn([w] {
             w->Query();
             QApplication::processEvents();
-        });
-        const BookingQuery::List l = w->lastList();
-        const double bare = bestOf3([&l] { DBConn().query(l.sql, l.params); });
+        }, [&l] { DBConn().query(l.sql, l.params); });
         std::printf("%s: %d rows, window %.1f ms, bare select %.1f ms\n", lists[kind], w->grid()->rowCount(),
                     listed * 1000, bare * 1000);
         benchResult(lists[kind], listed, bare > 0 ? listed / bare : 0.0, 3.0);

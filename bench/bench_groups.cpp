@@ -156,12 +156,14 @@ void monthLists(const QString &pdfPath)
     auto *query = new frmGroup_Query;
     query->picker(0)->setDateTime(from);
     query->picker(1)->setDateTime(to);
-    const double list = BenchData::bestCpu([&] {
+    query->toolAction(u"Query"_s)->trigger();
+    QApplication::processEvents();
+    const QueryCondition c = query->condition();
+    // each beside its bare select, their runs taken in turn
+    const auto [list, bareList] = BenchData::bestCpuInTurn([&] {
         query->toolAction(u"Query"_s)->trigger();
         QApplication::processEvents();
-    });
-    const QueryCondition c = query->condition();
-    const double bareList = BenchData::bestCpu([&] {
+    }, [&] {
         const QString from = u" FROM Group_Booking LEFT OUTER JOIN Group_TC ON Group_Booking.BookingNo = Group_TC.BookingNo"_s;
         db.query(u"SELECT Group_Booking.*,Group_TC.*"_s + from + c.where(), c.params);
         db.query(u"SELECT Sum(Group_TC.TC_Money),Sum(Group_TC.Pay_Money)"_s + from + c.where(), c.params);
@@ -175,12 +177,10 @@ void monthLists(const QString &pdfPath)
                           + u"' And {Group_TCList.PMode}=1 "_s);
     r.setFormula(0, u"PrintUser='001  bench'"_s);
     int pages = 0;
-    const double report = BenchData::bestCpu([&] {
+    const auto [report, bareReport] = BenchData::bestCpuInTurn([&] {
         r.run();
         pages = int(r.pages().size());
-    });
-    const double pdf = BenchData::bestCpu([&] { r.printToPdf(pdfPath); });
-    const double bareReport = BenchData::bestCpu([&] {
+    }, [&] {
         db.query(u"select Group_TCList.*,Group_Booking.GroupName,Group_TC.TC_Money from Group_TCList inner join Group_Booking "
                  "on Group_TCList.BookingNo=Group_Booking.BookingNo left join Group_TC on Group_TCList.BookingNo=Group_TC.BookingNo "
                  "where Group_Booking.BookingDate>=? and Group_Booking.BookingDate<=? and Group_TCList.PMode=1"_s,
@@ -189,6 +189,7 @@ void monthLists(const QString &pdfPath)
     std::printf("  report: %d rows, %d pages\n", r.rows().recordCount(), pages);
     benchResult("groups_commission_report_all", report, bareReport > 0 ? report / bareReport : 0.0, 3.0);
     // to PDF: the select and the pages drawn at 250 a second
+    const double pdf = BenchData::bestCpu([&] { r.printToPdf(pdfPath); });
     const double pdfRef = bareReport + pages / 250.0;
     benchResult("groups_commission_report_all_pdf", pdf, pdfRef > 0 ? pdf / pdfRef : 0.0, 1.0);
     delete query;

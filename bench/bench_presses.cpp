@@ -59,7 +59,7 @@ void explore(QWidget *w, QString name);
 void report(const QString &name, const QString &what, const Measure &m)
 {
     const QList<Messages::Shown> said = Messages::shown();
-    const double floor = floorSeconds();
+    const double floor = floorOf(m);
     std::printf("  %s: %s %.3f s (wall %.3f s, %d runs), %d rows%s; floor %.3f s\n", qPrintable(name), qPrintable(what),
                 m.cpu, m.wall, m.runs, m.rows,
                 said.isEmpty() ? "" : qPrintable(u", said \"%1\""_s.arg(said.last().text.simplified())), floor);

@@ -218,11 +218,10 @@ void monthReport()
     s.header = u"营业情况月报表"_s;
     s.numberFormat = u"0.00"_s;   // as the window prints its figures
     QTemporaryDir dir;
-    const double pdf = best([&] { gridToPdf(grid.view(), s, dir.filePath(u"month.pdf"_s)); });
     const GridPrint print = gridPrint(grid.view(), s);
     const int pages = int(print.pages.size());
-    // what any PDF costs (the file, the fonts): the first page alone
-    const double first = best([&] {
+    // what any PDF costs (the file, the fonts): the first page alone, its runs taken in turn with the whole
+    const auto [pdf, first] = BenchData::bestCpuInTurn([&] { gridToPdf(grid.view(), s, dir.filePath(u"month.pdf"_s)); }, [&] {
         QPrinter printer(QPrinter::HighResolution);
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(dir.filePath(u"first.pdf"_s));

@@ -195,15 +195,15 @@ void chargeList()
         if (method)
             p.paymentCode = u"A"_s;
         int rows = 0;
-        const double run = best([&] {
+        qint64 check = 0;
+        // a few milliseconds each: their runs taken in turn
+        const auto [run, bare] = BenchData::bestCpuInTurn([&] {
             const ChargeList::Query list = ChargeList::listQuery(p);
             Recordset r = DBConn().query(list.sql, list.params);
             const ChargeList::Query totals = ChargeList::totalsQuery(p);
             Recordset t = DBConn().query(totals.sql, totals.params);
             rows = r.recordCount() + t.recordCount();
-        });
-        qint64 check = 0;
-        const double bare = best([&] {
+        }, [&] {
             check = readAll(u"Select ContractID,ARMoney,BillCode,ARTime,RecvTime From Contract_ARList Where ARTime>=? And ARTime<=?"
                             " Order By ARTime"_s,
                             {kFromText, kToText});

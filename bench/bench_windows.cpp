@@ -59,7 +59,7 @@ int main(int argc, char **argv)
             const QList<QAbstractButton *> queries = buttonsCaptioned(w, kQueries);
             QStringList figures;
             // a window without a query shows its rows as it opens
-            double worst = openCpu;
+            double worst = openCpu, floor = 1e9;
             if (queries.isEmpty())
                 figures << u"opened %1 s, %2 rows"_s.arg(openCpu, 0, 'f', 3).arg(rowsShown(w));
             else
@@ -73,10 +73,12 @@ int main(int argc, char **argv)
                 if (!Messages::shown().isEmpty())
                     figures.last() += u", said \"%1\""_s.arg(Messages::shown().last().text.simplified());
                 worst = std::max(worst, m.cpu);
+                floor = std::min(floor, m.floor);
                 if (!w)
                     break;
             }
-            const double floor = floorSeconds();
+            if (floor >= 1e9)
+                floor = floorSeconds();
             std::printf("%s (%s): %s; floor %.3f s\n", qPrintable(item.caption), qPrintable(control),
                         qPrintable(figures.join(u"; "_s)), floor);
             const QByteArray name = "windows_" + control.toLatin1();

@@ -63,7 +63,9 @@ void CheckoutPaymentPanel::FillPaymentPanel(qint64 billId, bool fromClick)
             Messages::error(m_host, u"读取结帐单时出错，原因："_s, e.text(), m_host->windowTitle());
     }
     QString shown = m_built;
-    m_text->setPlainText(shown.replace(u"\r\n"_s, u"\n"_s));
+    // the document's text replaced, without the edit's cursor selecting the old text first (the view
+    // starts again at its top as the old text goes)
+    m_text->document()->setPlainText(shown.replace(u"\r\n"_s, u"\n"_s));
 }
 
 void CheckoutPaymentPanel::placeAt(const DataGrid *grid)

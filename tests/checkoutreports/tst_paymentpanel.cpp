@@ -10,6 +10,7 @@
 
 #include <QCheckBox>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QToolButton>
 #include <QtTest>
 
@@ -105,9 +106,17 @@ void TstPaymentPanel::hiddenAndMissingCheckout()
     grid->setCurrentRow(0);
     panel->checkBox()->click();
     QVERIFY(panel->text().contains(u"U01"_s));
+    // scrolled down in a small box: the next checkout shows from its top
+    panel->textBox()->resize(120, 60);
+    QApplication::processEvents();
+    QScrollBar *down = panel->textBox()->verticalScrollBar();
+    QVERIFY(down->maximum() > 0);
+    down->setValue(down->maximum());
     grid->setCurrentRow(1);   // no Bills row: nothing of 501 stays
     QVERIFY(panel->textBox()->isVisible());
     QCOMPARE(panel->text(), u"\r\n\r\n  - - - - - 付款方式明细 - - - - -"_s);
+    QCOMPARE(panel->textBox()->toPlainText(), u"\n\n  - - - - - 付款方式明细 - - - - -"_s);
+    QCOMPARE(down->value(), 0);
     grid->setCurrentRow(2);   // an empty id hides it
     QVERIFY(!panel->textBox()->isVisible());
     grid->setCurrentRow(0);

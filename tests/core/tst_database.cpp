@@ -1360,26 +1360,39 @@ void TstDatabase::schemaIndexes_data()
 {
     QTest::addColumn<QString>("line");
     QTest::addColumn<QString>("sql");       // empty: the line is refused
+    QTest::addColumn<QString>("server");    // as SQL Server takes it
     QTest::addColumn<QString>("problem");   // what the check of the declared schema says
-    QTest::newRow("plain") << "index IX_A on A(Name)" << "CREATE INDEX IX_A ON A (Name)" << "";
+    QTest::newRow("plain") << "index IX_A on A(Name)" << "CREATE INDEX IX_A ON A (Name)" << "CREATE INDEX IX_A ON A (Name)" << "";
     QTest::newRow("unique, two columns") << "unique index IX_A on A ( ID , Name ) # why"
-                                         << "CREATE UNIQUE INDEX IX_A ON A (ID,Name)" << "";
-    QTest::newRow("column of another case") << "index IX_A on a(name)" << "CREATE INDEX IX_A ON a (name)" << "";
+                                         << "CREATE UNIQUE INDEX IX_A ON A (ID,Name)" << "CREATE UNIQUE INDEX IX_A ON A (ID,Name)" << "";
+    QTest::newRow("column of another case") << "index IX_A on a(name)" << "CREATE INDEX IX_A ON a (name)"
+                                            << "CREATE INDEX IX_A ON a (name)" << "";
+    // covering columns: beside the key on the server, the key's last columns on SQLite
+    QTest::newRow("included") << "index IX_A on A(ID) include (Name, Cost)" << "CREATE INDEX IX_A ON A (ID,Name,Cost)"
+                              << "CREATE INDEX IX_A ON A (ID) INCLUDE (Name,Cost)" << "index IX_A: table A has no column Cost";
+    QTest::newRow("included, earlier shapes")
+        << "index IX_A on A(ID) include (Name)\nearlier index IX_A on A(ID, Name)\nearlier index IX_A on A(Gone)"
+        << "CREATE INDEX IX_A ON A (ID,Name)" << "CREATE INDEX IX_A ON A (ID) INCLUDE (Name)" << "";
     QTest::newRow("missing column") << "index IX_A on A(ID, Cost)" << "CREATE INDEX IX_A ON A (ID,Cost)"
-                                    << "index IX_A: table A has no column Cost";
-    QTest::newRow("missing table") << "index IX_B on B(ID)" << "CREATE INDEX IX_B ON B (ID)"
+                                    << "CREATE INDEX IX_A ON A (ID,Cost)" << "index IX_A: table A has no column Cost";
+    QTest::newRow("missing table") << "index IX_B on B(ID)" << "CREATE INDEX IX_B ON B (ID)" << "CREATE INDEX IX_B ON B (ID)"
                                    << "index IX_B: table B is not declared";
-    QTest::newRow("view") << "index IX_V on V_A(ID)" << "CREATE INDEX IX_V ON V_A (ID)"
+    QTest::newRow("view") << "index IX_V on V_A(ID)" << "CREATE INDEX IX_V ON V_A (ID)" << "CREATE INDEX IX_V ON V_A (ID)"
                           << "index IX_V: table V_A is not declared";
-    QTest::newRow("no columns") << "index IX_A on A()" << "" << "";
-    QTest::newRow("no table") << "index IX_A (Name)" << "" << "";
-    QTest::newRow("expression") << "index IX_A on A(Name || 'x')" << "" << "";
+    QTest::newRow("no columns") << "index IX_A on A()" << "" << "" << "";
+    QTest::newRow("no table") << "index IX_A (Name)" << "" << "" << "";
+    QTest::newRow("expression") << "index IX_A on A(Name || 'x')" << "" << "" << "";
+    QTest::newRow("nothing included") << "index IX_A on A(ID) include ()" << "" << "" << "";
+    QTest::newRow("earlier without the index") << "earlier index IX_A on A(ID)" << "" << "" << "";
+    QTest::newRow("earlier on another table") << "index IX_A on A(ID)\nearlier index IX_A on B(ID)" << "" << "" << "";
+    QTest::newRow("earlier table") << "earlier table B" << "" << "" << "";
 }
 
 void TstDatabase::schemaIndexes()
 {
     QFETCH(QString, line);
     QFETCH(QString, sql);
+    QFETCH(QString, server);
     QFETCH(QString, problem);
     const QString text = "table A\n  ID id\n  Name varchar(10)\nview V_A select ID from A\n" + line + '\n';
     QList<BaseSchema::Index> indexes;
@@ -1390,7 +1403,9 @@ void TstDatabase::schemaIndexes()
     const auto tables = BaseSchema::parse(text, &indexes);
     QCOMPARE(tables.size(), 2);
     QCOMPARE(indexes.size(), 1);
-    QCOMPARE(BaseSchema::indexSql(indexes.at(0)), sql);
+    QCOMPARE(BaseSchema::indexSql(indexes.at(0), Dialect(Dialect::Sqlite)), sql);
+    QCOMPARE(BaseSchema::indexSql(indexes.at(0), Dialect(Dialect::SqlServer)), server);
+    QCOMPARE(indexes.at(0).earlier.size(), int(line.count("earlier")));
     QCOMPARE(BaseSchema::indexProblem(tables, indexes), problem);
     indexes << indexes.at(0);
     QVERIFY(BaseSchema::indexProblem(tables, indexes).contains("IX_"));

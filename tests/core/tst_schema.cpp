@@ -58,7 +58,7 @@ void makeOld()
             if (db.columnExists(s.table, c.name)) {
                 // nor had it the indexes that take the column
                 for (const BaseSchema::Index &i : BaseSchema::indexes())
-                    if (i.table.compare(s.table, Qt::CaseInsensitive) == 0 && i.columns.contains(c.name, Qt::CaseInsensitive))
+                    if (i.table.compare(s.table, Qt::CaseInsensitive) == 0 && i.allColumns().contains(c.name, Qt::CaseInsensitive))
                         db.exec(QString("drop index if exists %1").arg(i.name));
                 db.exec(QString("alter table %1 drop column %2").arg(s.table, c.name));
             }
@@ -141,6 +141,8 @@ private Q_SLOTS:
     void addOperator();
     void upgradeTwiceChangesNothing();
     void oldDatabaseReachesFinalShape();
+    void earlierIndexMadeAgain_data();
+    void earlierIndexMadeAgain();
     void upgradeWhileStationWrites();
     void guardStopsUntilCashierUpgraded();
     void migrationKeepsTypesApart();
@@ -269,6 +271,41 @@ void TstSchema::oldDatabaseReachesFinalShape()
         QCOMPARE(columnsOf(it.key()), it.value());
     QCOMPARE(db.scalar("select RemainNum from Cards where CardNo='8001'").toDouble(), 100.5);
     QCOMPARE(db.scalar("select M40 from RptAllSum where UserCode='007'").toInt(), 3);
+}
+
+// the embedded database made by an older program: its index of an older shape is made again as
+// declared now, the site's own of the name stays
+void TstSchema::earlierIndexMadeAgain_data()
+{
+    QTest::addColumn<QString>("present");
+    QTest::addColumn<bool>("madeAgain");
+    QTest::newRow("older shape") << "RecvTime,OrderID,BillCode,HandCode,HouseCode,EmpCode,PriceID,ItemNum,ShouldMoney,"
+                                    "RecvMoney,Group_TcMoney,RecvUser" << true;
+    QTest::newRow("the site's own") << "RecvTime,EmpCode" << false;
+}
+
+void TstSchema::earlierIndexMadeAgain()
+{
+    QFETCH(QString, present);
+    QFETCH(bool, madeAgain);
+    TestDb t;
+    auto &db = DBConn();
+    db.exec("insert into Orders (BillID,ItemNum,RecvTime) values (1,1,'2025-03-01 09:00:00')");
+    {
+        Database::EmbeddedOnly fixture;
+        db.exec("drop index IX_Orders_RecvTime_Lines");
+        db.exec(QString("create index IX_Orders_RecvTime_Lines on Orders (%1)").arg(present));
+    }
+    QCOMPARE(UpgradeSchema(db), Result::Completed);
+    QStringList declared;
+    for (const BaseSchema::Index &i : BaseSchema::indexes())
+        if (i.name == "IX_Orders_RecvTime_Lines")
+            declared = i.allColumns();
+    Database::EmbeddedOnly catalogue;
+    QCOMPARE(TestDb::rows("select name from pragma_index_info('IX_Orders_RecvTime_Lines') order by seqno").join(','),
+             madeAgain ? declared.join(',') : present);
+    QVERIFY(Messages::shown().isEmpty());
+    QCOMPARE(db.scalar("select count(*) from Orders").toInt(), 1);
 }
 
 void TstSchema::upgradeWhileStationWrites()

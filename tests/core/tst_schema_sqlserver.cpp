@@ -346,7 +346,8 @@ private:
                 return !is("textimage_on") || primaryGroup();
             }
             is("unique");
-            return want("index") && ident() && want("on") && object() && want("(") && names() && want(")");
+            return want("index") && ident() && want("on") && object() && want("(") && names() && want(")")
+                && (!is("include") || (want("(") && names() && want(")")));
         }
         if (is("if"))
             return want("exists") && want("(") && want("select") && want("name") && want("from") && want("sysindexes")

@@ -7,6 +7,7 @@
 // codes held as text or ntext, which the server does not compare, are converted as any other codes.
 #include "core/data/BaseSchema.h"
 #include "core/data/DbError.h"
+#include "core/data/Recordset.h"
 #include "core/data/SchemaUpgrade.h"
 #include "core/ui/Messages.h"
 #include "support/ServerCatalogue.h"
@@ -81,6 +82,9 @@ private Q_SLOTS:
     void embeddedAsTheServer();
     void referenceUnderAnotherName_data();
     void referenceUnderAnotherName();
+    void declaredIndexesOnTheServer();
+    void earlierIndexMadeAgain_data();
+    void earlierIndexMadeAgain();
 };
 
 void TstUpgradeCensus::twice_data()
@@ -252,6 +256,73 @@ void TstUpgradeCensus::referenceUnderAnotherName()
     setRefusalReader(nullptr);
     for (const QString &name : added)
         QVERIFY(c.hasObject(name));
+}
+
+// every declared index is made on a server before 2016 (at most 16 key columns), with a key no row can
+// make too long (900 bytes); covering columns beside the key
+void TstUpgradeCensus::declaredIndexesOnTheServer()
+{
+    ServerCatalogue c = ServerCatalogue::declared();
+    QVERIFY2(c.failures().isEmpty(), qPrintable(c.failures().join(u'\n')));
+    QVERIFY2(c.warnings.isEmpty(), qPrintable(c.warnings.join(u'\n')));
+    QStringList keys, included;
+    Recordset r = c.query(c.dialect().indexColumnsProbe(), {u"dbo.Orders"_s});
+    for (r.moveFirst(); !r.eof(); r.moveNext())
+        if (r.value(0).toString() == u"IX_Orders_RecvTime_Lines"_s)
+            (r.value(7).toInt() ? included : keys) << r.value(6).toString();
+    QCOMPARE(keys, (QStringList{u"RecvTime"_s, u"OrderID"_s}));
+    QCOMPARE(included.size(), 20);
+}
+
+// An index of the name in a shape an older program declared is made again as declared now, in one
+// unit (a refusal leaves it for the next start); one the site made under the name in a shape of its
+// own stays as it is
+void TstUpgradeCensus::earlierIndexMadeAgain_data()
+{
+    QTest::addColumn<QString>("present");   // the key of IX_Orders_RecvTime_Lines the database holds
+    QTest::addColumn<QString>("dropped");   // a column the database lacks
+    QTest::addColumn<bool>("madeAgain");
+    const QString first = u"RecvTime,BillCode,HandCode,HouseCode,EmpCode,PriceID,ItemNum,ShouldMoney,RecvMoney,Group_TcMoney,RecvUser"_s;
+    const QString second = u"RecvTime,OrderID,BillCode,HandCode,HouseCode,EmpCode,PriceID,ItemNum,ShouldMoney,RecvMoney,Group_TcMoney,RecvUser"_s;
+    QTest::newRow("first shape") << first << QString() << true;
+    QTest::newRow("second shape") << second << QString() << true;
+    QTest::newRow("the site's own") << u"RecvTime,EmpCode"_s << QString() << false;
+    QTest::newRow("refused") << first << u"Card_PriceMode"_s << false;
+}
+
+void TstUpgradeCensus::earlierIndexMadeAgain()
+{
+    QFETCH(QString, present);
+    QFETCH(QString, dropped);
+    QFETCH(bool, madeAgain);
+    ServerCatalogue c = ServerCatalogue::declared();
+    if (!dropped.isEmpty())
+        c.dropColumn(u"Orders"_s, dropped);
+    c.exec(c.dialect().dropIndexIfExists(u"Orders"_s, u"IX_Orders_RecvTime_Lines"_s));
+    c.exec(u"CREATE INDEX IX_Orders_RecvTime_Lines ON Orders (%1)"_s.arg(present));
+    const auto shape = [&] {
+        QStringList keys, included;
+        Recordset r = c.query(c.dialect().indexColumnsProbe(), {u"dbo.Orders"_s});
+        for (r.moveFirst(); !r.eof(); r.moveNext())
+            if (r.value(0).toString() == u"IX_Orders_RecvTime_Lines"_s)
+                (r.value(7).toInt() ? included : keys) << r.value(6).toString();
+        return keys.join(u',') + u" | "_s + included.join(u',');
+    };
+    const BaseSchema::Index *declared = nullptr;
+    for (const BaseSchema::Index &i : BaseSchema::indexes())
+        if (i.name == u"IX_Orders_RecvTime_Lines"_s)
+            declared = &i;
+    QVERIFY(declared);
+    for (int start = 1; start <= 2; ++start) {
+        c.sent.clear();
+        const QStringList failed = createIndexes(c);
+        QCOMPARE(failed.size(), dropped.isEmpty() ? 0 : 1);
+        if (!dropped.isEmpty())
+            QVERIFY2(failed.first().contains(u"Msg 1911"_s), qPrintable(failed.first()));
+        QCOMPARE(shape(), madeAgain ? declared->columns.join(u',') + u" | "_s + declared->include.join(u',') : present + u" | "_s);
+        if (start == 2 || !madeAgain)
+            QVERIFY2(!sentText(c).contains(u"CREATE INDEX IX_Orders_RecvTime_Lines "_s) || !dropped.isEmpty(), qPrintable(sentText(c)));
+    }
 }
 
 QB_TEST_GUILESS_MAIN(TstUpgradeCensus)

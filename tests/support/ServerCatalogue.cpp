@@ -205,7 +205,7 @@ ServerCatalogue ServerCatalogue::declared()
         if (!t.isView())
             statements << BaseSchema::createSql(t, c.m_dialect);
     for (const BaseSchema::Index &i : BaseSchema::indexes())
-        statements << BaseSchema::indexSql(i);
+        statements << BaseSchema::indexSql(i, c.m_dialect);
     for (const QString &sql : std::as_const(statements)) {
         try {
             c.run(sql);
@@ -265,7 +265,7 @@ void ServerCatalogue::dropColumn(const QString &table, const QString &column)
     Table &t = existing(table);
     dropDefault(table, column);
     t.columns.removeIf([&](const Column &c) { return c.name.compare(column, Qt::CaseInsensitive) == 0; });
-    t.indexes.removeIf([&](const Index &i) { return i.columns.contains(column, Qt::CaseInsensitive); });
+    t.indexes.removeIf([&](const Index &i) { return (i.columns + i.included).contains(column, Qt::CaseInsensitive); });
 }
 
 void ServerCatalogue::setType(const QString &table, const QString &column, const QString &type, bool nullable)
@@ -347,14 +347,14 @@ void ServerCatalogue::run(const QString &sql)
                     m_state.constraints.insert(lower(t.columns.last().defaultName), {name, d.column.name, {}, {}, t.columns.last().defaultName});
                 }
                 if (d.unique)
-                    t.indexes << Index{u"UQ__%1__%2"_s.arg(name).arg(++m_systemNames), true, false, {d.column.name}};
+                    t.indexes << Index{u"UQ__%1__%2"_s.arg(name).arg(++m_systemNames), true, false, {d.column.name}, {}};
                 if (d.primary)
                     keys = QStringList{d.column.name};
             } while (w.is(","));
             w.want(")");
             if (!keys.isEmpty()) {
                 const QString pk = u"PK__%1__%2"_s.arg(name).arg(++m_systemNames);
-                t.indexes << Index{pk, true, true, keys};
+                t.indexes << Index{pk, true, true, keys, {}};
                 m_state.constraints.insert(lower(pk), {name, keys.join(u','), {}, {}, pk});
             }
             m_state.tables.insert(lower(name), t);
@@ -370,14 +370,25 @@ void ServerCatalogue::run(const QString &sql)
             refuse(1088, u"Cannot find the object \"%1\" because it does not exist or you do not have permissions."_s.arg(table));
         Table &t = existing(table);
         const QStringList columns = w.names();
+        const QStringList included = w.is("include") ? w.names() : QStringList();
         for (const Index &i : std::as_const(t.indexes))
             if (i.name.compare(index, Qt::CaseInsensitive) == 0)
                 refuse(1913, u"The operation failed because an index or statistics with name '%1' already exists on table "
                              "'dbo.%2'."_s.arg(index, table));
-        for (const QString &c : columns)
+        for (const QString &c : columns + included)
             if (!find(t, c))
                 refuse(1911, u"Column name '%1' does not exist in the target table or view."_s.arg(c));
-        t.indexes << Index{index, unique, false, columns};
+        // before 2016: 16 key columns and 900 key bytes (past those only a warning: a longer row is refused)
+        if (columns.size() > 16)
+            refuse(1904, u"The index '%1' on table '%2' has %3 column names in index key list. The maximum limit for "
+                         "index or statistics key column list is 16."_s.arg(index, table).arg(columns.size()));
+        int bytes = 0;
+        for (const QString &c : columns)
+            bytes += std::max(lengthOf(find(t, c)->type), 0);
+        if (bytes > 900)
+            warnings << u"Warning! The maximum key length is 900 bytes. The index '%1' has maximum length of %2 bytes. For "
+                        "some combination of large values, the insert/update operation will fail."_s.arg(index).arg(bytes);
+        t.indexes << Index{index, unique, false, columns, included};
         return;
     }
     if (w.is("if")) {   // IF EXISTS (SELECT name FROM sysindexes WHERE name='I' AND id=OBJECT_ID('dbo.T')) DROP INDEX I ON dbo.T
@@ -412,7 +423,7 @@ void ServerCatalogue::run(const QString &sql)
         for (const Index &i : std::as_const(t.indexes)) {
             const bool widens = sameType && QStringList{u"varchar"_s, u"nvarchar"_s, u"varbinary"_s}.contains(baseType(c->type))
                 && (lengthOf(d.column.type) < 0 || (lengthOf(c->type) >= 0 && lengthOf(d.column.type) >= lengthOf(c->type)));
-            if (i.columns.contains(c->name, Qt::CaseInsensitive) && (i.primary || !widens || c->nullable != d.column.nullable))
+            if ((i.columns + i.included).contains(c->name, Qt::CaseInsensitive) && (i.primary || !widens || c->nullable != d.column.nullable))
                 refuse(5074, u"The index '%1' is dependent on column '%2'."_s.arg(i.name, c->name));
         }
         if (!c->defaultName.isEmpty() && !sameType)
@@ -590,9 +601,12 @@ Recordset ServerCatalogue::query(const QString &sql, const QVariantList &params)
     if (sql == m_dialect.indexColumnsProbe()) {
         QList<QVariantList> out;
         if (table.startsWith(u"dbo."_s) && hasTable(table.mid(4)))
-            for (const Index &i : existing(table.mid(4)).indexes)
+            for (const Index &i : existing(table.mid(4)).indexes) {
                 for (const QString &c : i.columns)
                     out << QVariantList{i.name, i.unique ? 1 : 0, i.primary ? 1 : 2, i.primary ? 1 : 0, 0, 0, c, 0};
+                for (const QString &c : i.included)
+                    out << QVariantList{i.name, i.unique ? 1 : 0, i.primary ? 1 : 2, i.primary ? 1 : 0, 0, 0, c, 1};
+            }
         return rows(sql, params,
                     {u"name"_s, u"is_unique"_s, u"type"_s, u"is_primary_key"_s, u"is_unique_constraint"_s, u"has_filter"_s,
                      u"column"_s, u"is_included_column"_s},

@@ -30,6 +30,8 @@ public:
     QList<Sent> sent;
     // "statement\n    error" of each statement refused
     QStringList failures() const;
+    // the warnings of the statements taken (an index key that may exceed 900 bytes)
+    QStringList warnings;
 
     // the catalogue as a test sets it up or reads it
     struct Column {
@@ -67,6 +69,7 @@ public:
         bool unique = false;
         bool primary = false;
         QStringList columns;
+        QStringList included;
     };
     struct Table {
         QString name;

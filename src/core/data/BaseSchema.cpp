@@ -52,8 +52,9 @@ QList<Table> parse(const QString &text, QList<Index> *indexes, QList<DomainOf> *
 {
     QList<Table> out;
     static const QRegularExpression ws(u"\\s+"_s);
-    static const QRegularExpression index(u"^(unique\\s+)?index\\s+(\\w+)\\s+on\\s+(\\w+)\\s*\\(([^()]*)\\)$"_s,
-                                          QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression index(
+        u"^(earlier\\s+)?(unique\\s+)?index\\s+(\\w+)\\s+on\\s+(\\w+)\\s*\\(([^()]*)\\)(?:\\s*include\\s*\\(([^()]*)\\))?$"_s,
+        QRegularExpression::CaseInsensitiveOption);
     const QStringList lines = text.split(u'\n');
     for (int n = 0; n < lines.size(); ++n) {
         QString line = lines.at(n);
@@ -64,21 +65,43 @@ QList<Table> parse(const QString &text, QList<Index> *indexes, QList<DomainOf> *
         if (line.isEmpty())
             continue;
         QStringList w = line.split(ws, Qt::SkipEmptyParts);
-        if (w.first() == u"index"_s || (w.first() == u"unique"_s && w.value(1) == u"index"_s)) {
+        const bool earlier = w.first() == u"earlier"_s;
+        if (earlier)
+            w.removeFirst();
+        if (w.value(0) == u"index"_s || (w.value(0) == u"unique"_s && w.value(1) == u"index"_s)) {
             const auto m = index.match(line);
-            Index i{m.captured(2), m.captured(3), {}, !m.captured(1).isEmpty()};
-            for (const QString &c : m.captured(4).split(u','))
-                if (!c.trimmed().isEmpty())
-                    i.columns << c.trimmed();
-            const bool plain = std::all_of(i.columns.begin(), i.columns.end(), [](const QString &c) {
+            const auto names = [](const QString &list) {
+                QStringList out;
+                for (const QString &c : list.split(u','))
+                    if (!c.trimmed().isEmpty())
+                        out << c.trimmed();
+                return out;
+            };
+            Index i{m.captured(3), m.captured(4), names(m.captured(5)), !m.captured(2).isEmpty(), names(m.captured(6)), {}};
+            const QStringList all = i.allColumns();
+            const bool plain = std::all_of(all.begin(), all.end(), [](const QString &c) {
                 return Database::isPlainIdentifier(c);
             });
-            if (!m.hasMatch() || i.columns.isEmpty() || !plain)
+            if (!m.hasMatch() || i.columns.isEmpty() || !plain || (m.capturedStart(6) >= 0 && i.include.isEmpty()))
                 throw DbError(u"schema: bad line %1: %2"_s.arg(n + 1).arg(lines.at(n)));
+            if (earlier) {
+                // follows the index it was: the current declaration of the name, on the same table
+                Index *now = nullptr;
+                for (qsizetype k = indexes ? indexes->size() - 1 : -1; k >= 0 && !now; --k)
+                    if (indexes->at(k).name.compare(i.name, Qt::CaseInsensitive) == 0)
+                        now = &(*indexes)[k];
+                if (indexes && (!now || now->table.compare(i.table, Qt::CaseInsensitive) != 0))
+                    throw DbError(u"schema: line %1 follows no index %2 on %3"_s.arg(n + 1).arg(i.name, i.table));
+                if (now)
+                    now->earlier << Index::Shape{i.columns, i.include, i.unique};
+                continue;
+            }
             if (indexes)
                 indexes->append(i);
             continue;
         }
+        if (earlier)
+            throw DbError(u"schema: bad line %1: %2"_s.arg(n + 1).arg(lines.at(n)));
         if (w.first() == u"domain"_s) {
             DomainOf d;
             const QString name = w.value(1);
@@ -357,7 +380,7 @@ QString indexProblem(const QList<Table> &tables, const QList<Index> &indexes)
         const auto t = std::find_if(tables.begin(), tables.end(), same);
         if (t == tables.end() || t->isView())
             return u"index %1: table %2 is not declared"_s.arg(i.name, i.table);
-        for (const QString &c : i.columns) {
+        for (const QString &c : i.allColumns()) {
             const bool known = std::any_of(t->columns.begin(), t->columns.end(), [&](const Column &x) {
                 return x.name.compare(c, Qt::CaseInsensitive) == 0;
             });
@@ -368,10 +391,9 @@ QString indexProblem(const QList<Table> &tables, const QList<Index> &indexes)
     return QString();
 }
 
-QString indexSql(const Index &i)
+QString indexSql(const Index &i, const Dialect &d)
 {
-    return u"CREATE %1INDEX %2 ON %3 (%4)"_s.arg(i.unique ? u"UNIQUE "_s : QString(), i.name, i.table,
-                                                 i.columns.join(u','));
+    return d.createIndex(i.table, i.name, i.columns, i.include, i.unique);
 }
 
 const Table *find(const QString &name)
@@ -503,7 +525,7 @@ void create(Database &db)
     }
     for (const Index &i : indexes())
         if (!present.contains(i.name.toLower()))
-            db.exec(indexSql(i));
+            db.exec(indexSql(i, db.dialect()));
     if (fresh) {   // its indexes are in today's order
         Database::EmbeddedOnly own;
         db.exec(u"PRAGMA user_version=%1"_s.arg(Collation::OrderVersion));

@@ -41,10 +41,15 @@ class Dialect;
 //   view Name select ...
 //
 // An index is one line; it is created with the tables (and at start-up where the database lacks one
-// of that name; an index of the same name is never dropped or changed):
+// of that name). Columns that only cover a read follow "include": SQL Server keeps them beside the key
+// (its key takes at most 16 columns and 900 bytes), SQLite as the key's last columns. An "earlier" line
+// gives a shape an older program declared under the name: an index of that shape is the program's
+// and is made again as declared now; an index of the name in any other shape is the site's own and
+// is never dropped or changed:
 //
-//   index Name on Table(Column, ...)
+//   index Name on Table(Column, ...) [include (Column, ...)]
 //   unique index Name on Table(Column, ...)
+//   earlier index Name on Table(Column, ...) [include (Column, ...)]
 //
 // A table may be declared in several files (each subsystem declares the columns it uses of a shared
 // table); the declarations are merged, columns in the order first seen. A column declared in several
@@ -76,8 +81,16 @@ struct Table {
 struct Index {
     QString name;
     QString table;
-    QStringList columns;
+    QStringList columns;   // the key
     bool unique = false;
+    QStringList include;   // covering columns
+    struct Shape {
+        QStringList columns;
+        QStringList include;
+        bool unique = false;
+    };
+    QList<Shape> earlier;   // shapes older programs declared under the name
+    QStringList allColumns() const { return columns + include; }
 };
 
 // the domain a "domain Table.Column ..." line gives a column declared elsewhere
@@ -100,7 +113,7 @@ const QList<Table> &tables();                 // every declared table and view
 const QList<Index> &indexes();                // every declared index
 // what is wrong with the declared indexes (a table or column not declared); empty when nothing
 QString indexProblem(const QList<Table> &tables, const QList<Index> &indexes);
-QString indexSql(const Index &i);
+QString indexSql(const Index &i, const Dialect &d);
 const Table *find(const QString &name);       // without regard to case
 QString columnType(const Column &c, const Dialect &d);
 // "Name type NULL" as a column definition of CREATE TABLE / ADD; with the table named, the

@@ -328,6 +328,15 @@ QString Dialect::alterColumn(const QString &table, const QString &column, const 
     return u"ALTER TABLE dbo.%1 ALTER COLUMN %2 %3"_s.arg(table, column, type);
 }
 
+QString Dialect::createIndex(const QString &table, const QString &index, const QStringList &key,
+                             const QStringList &include, bool unique) const
+{
+    const QString head = u"CREATE %1INDEX %2 ON %3 "_s.arg(unique ? u"UNIQUE "_s : QString(), index, table);
+    if (isSqlite() || include.isEmpty())
+        return head + u'(' + (key + include).join(u',') + u')';
+    return head + u'(' + key.join(u',') + u") INCLUDE ("_s + include.join(u',') + u')';
+}
+
 QString Dialect::dropIndexIfExists(const QString &table, const QString &index) const
 {
     if (isSqlite())

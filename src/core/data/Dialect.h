@@ -136,6 +136,10 @@ public:
     QStringList addColumns(const QString &table, const QStringList &columnDefs) const;
     QString createTable(const QString &table, const QStringList &columnDefs, bool textImage) const;
     QString alterColumn(const QString &table, const QString &column, const QString &type) const;
+    // CREATE INDEX of the key and the covering columns: included beside the key on the server (whose
+    // key takes at most 16 columns and 900 bytes), the key's last columns on the embedded database
+    QString createIndex(const QString &table, const QString &index, const QStringList &key, const QStringList &include,
+                        bool unique) const;
     // drops the index of the table when it exists (a statement that cannot fail for its absence)
     QString dropIndexIfExists(const QString &table, const QString &index) const;
     QString addDefault(const QString &table, const QString &constraint, const QString &column,

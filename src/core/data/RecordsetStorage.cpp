@@ -11,8 +11,10 @@ using namespace Qt::StringLiterals;
 
 namespace ChunkPool {
 namespace {
-// a month's list and the one it replaces, with room to spare
-constexpr size_t kMostBytes = size_t(256) << 20;
+// the chunks of one busy month's largest list (the checkout lines, 220k rows: 60 MB): a list queried
+// again loads while the grid still holds the one it replaces, which comes here as it is released,
+// for the next query or the next window
+constexpr size_t kMostBytes = size_t(64) << 20;
 struct Kept {
     std::mutex lock;
     std::unordered_map<size_t, std::vector<void *>> bySize;

@@ -520,7 +520,7 @@ struct IndexShape {
     bool unique = false;
     bool plain = true;          // nonclustered, not a key's, no filter
     QStringList keys;
-    bool included = false;      // has included columns
+    QStringList included;
 };
 
 QList<IndexShape> indexShapes(Target &db, const QString &table)
@@ -537,28 +537,55 @@ QList<IndexShape> indexShapes(Target &db, const QString &table)
                 && r.value(5).toInt() == 0;
             out << i;
         }
-        if (r.value(7).toInt() != 0)
-            out.last().included = true;
-        else
-            out.last().keys << r.value(6).toString();
+        (r.value(7).toInt() != 0 ? out.last().included : out.last().keys) << r.value(6).toString();
     }
     return out;
 }
 
-// the index is the one this program declares: same name, same definition
-bool madeByProgram(const BaseSchema::Index &declared, const QList<IndexShape> &present)
+bool sameNames(const QStringList &a, const QStringList &b)
 {
-    for (const IndexShape &i : present) {
-        if (i.name.compare(declared.name, Qt::CaseInsensitive) != 0)
-            continue;
-        if (!i.plain || i.included || i.unique != declared.unique || i.keys.size() != declared.columns.size())
-            return false;
-        for (qsizetype k = 0; k < i.keys.size(); ++k)
-            if (i.keys.at(k).compare(declared.columns.at(k), Qt::CaseInsensitive) != 0)
-                return false;
-        return true;
-    }
-    return false;
+    return a.size() == b.size()
+        && std::equal(a.begin(), a.end(), b.begin(), [](const QString &x, const QString &y) {
+               return x.compare(y, Qt::CaseInsensitive) == 0;
+           });
+}
+
+// the index present is of the shape: the key in order, the covering columns included beside it (the
+// server, in any order) or following it (the embedded database)
+bool ofShape(const IndexShape &i, const BaseSchema::Index::Shape &s, const Dialect &d)
+{
+    if (!i.plain || i.unique != s.unique)
+        return false;
+    if (d.isSqlite())
+        return i.included.isEmpty() && sameNames(i.keys, s.columns + s.include);
+    QStringList included = i.included, include = s.include;
+    const auto byName = [](const QString &x, const QString &y) { return x.compare(y, Qt::CaseInsensitive) < 0; };
+    std::sort(included.begin(), included.end(), byName);
+    std::sort(include.begin(), include.end(), byName);
+    return sameNames(i.keys, s.columns) && sameNames(included, include);
+}
+
+const IndexShape *named(const QList<IndexShape> &present, const QString &name)
+{
+    for (const IndexShape &i : present)
+        if (i.name.compare(name, Qt::CaseInsensitive) == 0)
+            return &i;
+    return nullptr;
+}
+
+// the index is the one this program declares: same name, same definition
+bool madeByProgram(const BaseSchema::Index &declared, const QList<IndexShape> &present, const Dialect &d)
+{
+    const IndexShape *i = named(present, declared.name);
+    return i && ofShape(*i, {declared.columns, declared.include, declared.unique}, d);
+}
+
+// the index is one an older program declared under the name: the program's, to be made as declared now
+bool madeEarlier(const BaseSchema::Index &declared, const QList<IndexShape> &present, const Dialect &d)
+{
+    const IndexShape *i = named(present, declared.name);
+    return i && std::any_of(declared.earlier.begin(), declared.earlier.end(),
+                            [&](const BaseSchema::Index::Shape &s) { return ofShape(*i, s, d); });
 }
 
 // What a widening step does with the probed columns: the char/varchar ones shorter than declared
@@ -602,10 +629,11 @@ QStringList renderWiden(const Step &s, const Dialect &d, const QList<BaseSchema:
         return {};
     QList<BaseSchema::Index> dependent;
     for (const BaseSchema::Index &i : BaseSchema::indexes()) {
-        if (i.table.compare(s.table, Qt::CaseInsensitive) != 0 || (present && !madeByProgram(i, *present)))
+        if (i.table.compare(s.table, Qt::CaseInsensitive) != 0
+            || (present && !madeByProgram(i, *present, d) && !madeEarlier(i, *present, d)))
             continue;
         for (const BaseSchema::Column &c : changed)
-            if (i.columns.contains(c.name, Qt::CaseInsensitive)) {
+            if (i.allColumns().contains(c.name, Qt::CaseInsensitive)) {
                 dependent << i;
                 break;
             }
@@ -616,7 +644,7 @@ QStringList renderWiden(const Step &s, const Dialect &d, const QList<BaseSchema:
     for (const BaseSchema::Column &c : changed)
         out << d.alterColumn(s.table, c.name, c.type + (c.notNull ? u" NOT NULL"_s : u" NULL"_s));
     for (const BaseSchema::Index &i : dependent)
-        out << BaseSchema::indexSql(i);
+        out << BaseSchema::indexSql(i, d);
     return out;
 }
 
@@ -753,15 +781,34 @@ QStringList createIndexes(Target &db)
         return {u"(%1)"_s.arg(e.text())};
     }
     QStringList failed;
+    const auto told = [](const BaseSchema::Index &i, const QString &why) {
+        return u"%1 (%2: %3): %4"_s.arg(i.name, i.table, i.allColumns().join(u','), why);
+    };
     for (const BaseSchema::Index &i : BaseSchema::indexes()) {
-        if (present.contains(i.name.toLower()))
+        if (present.contains(i.name.toLower())) {
+            if (i.earlier.isEmpty())
+                continue;
+            // an older program's shape of it is made again as declared now, in one unit: a refusal
+            // leaves the old one for the next start
+            try {
+                if (!madeEarlier(i, indexShapes(db, i.table), db.dialect()))
+                    continue;   // the declared one, or the site's own
+            } catch (const DbError &e) {
+                failed << told(i, e.text());
+                continue;
+            }
+            const QString no = runAsOneUnit(db, {db.dialect().dropIndexIfExists(i.table, i.name),
+                                                 BaseSchema::indexSql(i, db.dialect())});
+            if (!no.isEmpty())
+                failed << told(i, no);
             continue;
+        }
         try {
             if (runProbe(db, Probe{i.table, {}, false}).isEmpty())
                 continue;   // a table this database does not have (yet)
-            db.exec(BaseSchema::indexSql(i));
+            db.exec(BaseSchema::indexSql(i, db.dialect()));
         } catch (const DbError &e) {
-            failed << u"%1 (%2: %3): %4"_s.arg(i.name, i.table, i.columns.join(u','), e.text());
+            failed << told(i, e.text());
         }
     }
     return failed;

@@ -99,7 +99,9 @@ QString refusalText(const QStringList &refused);
 // right to act on them; without it they go to the log only.
 void setRefusalReader(std::function<bool()> operatorIsTold);
 // Creates each declared index (BaseSchema::indexes) whose name the database does not hold, on the
-// tables it has; never drops or changes an index. Answers one line per index that could not be made.
+// tables it has, and makes again as declared one whose shape an older program declared (its
+// "earlier" lines); an index of the name in another shape is the site's own and is never dropped or
+// changed. Answers one line per index that could not be made.
 QStringList createIndexes(Target &t);
 // Turns Prices.PriceType from text codes into PricesType ids (part of UpgradeSchema), in one
 // transaction with the column's change to int (keeping whether it takes null): when any of it fails
