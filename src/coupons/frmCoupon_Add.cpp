@@ -112,11 +112,21 @@ QStringList frmCoupon_Add::skips() const
     return {m_skip[0]->text(), m_skip[1]->text(), m_skip[2]->text()};
 }
 
+QString frmCoupon_Add::startNo() const
+{
+    return m_start->text().trimmed();
+}
+
+QString frmCoupon_Add::endNo() const
+{
+    return m_end->text().trimmed();
+}
+
 void frmCoupon_Add::recount(bool enable)
 {
     if (enable && (m_start->text().isEmpty() || m_end->text().isEmpty()))
         return;
-    const qint64 n = CouponIssue::countIssuable(m_start->text(), m_end->text(), skips());
+    const qint64 n = CouponIssue::countIssuable(startNo(), endNo(), skips());
     m_count->setText(QString::number(n));
     // enabled once a count was shown, never disabled again
     if (enable && n > 0)
@@ -154,7 +164,7 @@ void frmCoupon_Add::confirm()
         m_type->setFocus();
         return;
     }
-    const QString start = m_start->text(), end = m_end->text();
+    const QString start = startNo(), end = endNo();
     switch (CouponIssue::checkRange(start, end)) {
     case CouponIssue::RangeFault::NotNumber:
         Messages::show(nullptr, u"卡号必须为数字并且不能为空"_s, QString(), Messages::NoIcon);

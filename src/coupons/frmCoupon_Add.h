@@ -34,6 +34,9 @@ private:
     void proposeEndDate();
     void recount(bool enable);
     QStringList skips() const;
+    // a number as typed, the blanks around it aside: a coupon's number holds none
+    QString startNo() const;
+    QString endNo() const;
     void confirm();
 
     QLineEdit *m_start, *m_end, *m_count;

@@ -1,5 +1,6 @@
 #include "StaffCopy.h"
 
+#include "core/data/CodeKeys.h"
 #include "core/data/Database.h"
 #include "core/data/DbError.h"
 #include "core/data/ProgressReport.h"
@@ -33,11 +34,21 @@ QString text(const Recordset &rs, int row, const QString &field)
     return rs.valueAt(row, rs.fieldIndex(field)).toString();
 }
 
+// the item 99 技师 of the job kinds and the staff levels, where none is named so; a code 99 another item
+// holds is refused before anything is written
 void ensureCodes(Database &db)
 {
+    const CodeKeys::Code &code = *CodeKeys::of(u"MS_Code"_s);
+    QStringList missing;
     for (const QString &kind : {u"B0"_s, u"B1"_s})
-        if (db.query(u"select Code from MS_Code where Kind=? and Name=?"_s, {kind, Technician}).isEmpty())
-            db.exec(u"insert into MS_Code (Code,Name,Kind,CodeLevel) values ('99',?,?,?)"_s, {Technician, kind, kind});
+        if (db.query(u"select Code from MS_Code where Kind=? and Name=?"_s, {kind, Technician}).isEmpty()) {
+            const QVariantList key{kind, u"99"_s};
+            if (const std::optional<CodeKeys::Holder> held = CodeKeys::holder(db, code, key))
+                throw CodeTaken(code, key, held);
+            missing << kind;
+        }
+    for (const QString &kind : std::as_const(missing))
+        db.exec(u"insert into MS_Code (Code,Name,Kind,CodeLevel) values ('99',?,?,?)"_s, {Technician, kind, kind});
 }
 
 // rota kinds by shift-group name; an explicit RollId refused drops it for the rest of the run

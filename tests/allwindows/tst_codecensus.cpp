@@ -1,5 +1,7 @@
 #include "main/TestMain.h"
 #include "allwindows/CensusParts.h"
+#include "allwindows/CodeEditors.h"
+#include "allwindows/CodeWriters.h"
 #include "allwindows/MenuWindows.h"
 #include "allwindows/WindowRuns.h"
 #include "app/AllWindows.h"
@@ -15,6 +17,7 @@
 #include "support/WindowTest.h"
 
 #include <QPointer>
+#include <QRegularExpression>
 #include <QSet>
 #include <QTest>
 
@@ -56,16 +59,49 @@ struct CodeGrid {
     QString where;
 };
 
-QList<CodeGrid> codeGrids(const QString &window, QWidget *w, QStringList &unreached)
+// the sources whose catalogue lists the census went over (a window's class is its source's name)
+QSet<QString> &listModules()
+{
+    static QSet<QString> modules;
+    return modules;
+}
+
+// the editable columns a grid shows, as "field=caption"
+QString shownColumns(DataGrid *grid)
+{
+    QStringList cols;
+    for (int c = 0; c < grid->columnCount(); ++c)
+        if (grid->column(c).visible && !grid->column(c).readOnly && !grid->column(c).field.isEmpty())
+            cols << grid->column(c).field + u'=' + grid->column(c).caption;
+    return cols.join(u", "_s);
+}
+
+// The lists of a window that write rows: those of a catalogue (a table whose rows have a code) with the
+// column that shows the code; the others, whose tables the census knows to hold no code of their own,
+// in `others`. A list of a table the census knows neither way is not reached.
+QList<CodeGrid> codeGrids(const QString &window, QWidget *w, QStringList &unreached, QList<QPointer<DataGrid>> *others)
 {
     QList<CodeGrid> out;
     for (DataGrid *grid : w->findChildren<DataGrid *>()) {
         const Recordset &rs = grid->recordset();
-        if (!grid->isVisible() || !rs.isEditable())
+        if (!rs.isEditable())
             continue;
+        // a list on a page not shown (a tab behind another) is known by its table all the same
         const CodeKeys::Code *code = CodeKeys::of(rs.baseTable());
-        if (!code)
+        if (!code) {
+            const QString reason = CodeWriters::uncoded(rs.baseTable());
+            if (reason.isEmpty())
+                unreached << window + u" / "_s + rs.baseTable() + u" ("_s + shownColumns(grid)
+                        + u"): neither a catalogue with a code nor a table known to hold none"_s;
+            else if (others && grid->isVisible())
+                *others << grid;
             continue;
+        }
+        if (!grid->isVisible()) {
+            unreached << window + u" / "_s + rs.baseTable() + u": a catalogue list not shown"_s;
+            continue;
+        }
+        listModules().insert(QString::fromLatin1(w->metaObject()->className()));
         const QString where = window + u" / "_s + (grid->caption().isEmpty() ? rs.baseTable() : grid->caption());
         int column = -1;
         for (int c = 0; c < grid->columnCount(); ++c)
@@ -129,15 +165,25 @@ QStringList spellings(const QVariant &code)
     return {s, other, s + u' '};
 }
 
-// a message in the program's words: Chinese, none of the database's own
-QString wordsFault(const QString &text)
+// a message in the program's words: Chinese, none of the database's own, naming no column or table by
+// its name in the database (`table`'s)
+QString wordsFault(const QString &text, const QString &table = QString())
 {
-    static const QStringList raw{u"constraint"_s, u"UNIQUE"_s, u"duplicate"_s, u"PRIMARY KEY"_s, u"重复键"_s};
+    static const QStringList raw{u"constraint"_s, u"UNIQUE"_s, u"duplicate"_s, u"PRIMARY KEY"_s, u"重复键"_s,
+                                 u"NULL"_s};
     for (const QString &r : raw)
         if (text.contains(r, Qt::CaseInsensitive))
             return u"refused in the database's words: "_s + text;
     if (std::none_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() >= 0x4E00 && c.unicode() <= 0x9FFF; }))
         return u"refused in no manager's words: "_s + text;
+    if (const BaseSchema::Table *t = table.isEmpty() ? nullptr : BaseSchema::find(table)) {
+        QStringList names{t->name};
+        for (const BaseSchema::Column &c : t->columns)
+            names << c.name;
+        for (const QString &n : std::as_const(names))
+            if (n.size() > 2 && QRegularExpression(u"(?<![A-Za-z0-9_])"_s + n + u"(?![A-Za-z0-9_])"_s).match(text).hasMatch())
+                return u"names "_s + n + u" as the database does: "_s + text;
+    }
     return {};
 }
 
@@ -162,10 +208,10 @@ void masterRowFor(DataGrid *grid)
 }
 
 // types `text` into the code cell of `row` (the new-row line at rowCount()), on a new row also what the
-// table cannot take a row without (a name), and writes the rows
-bool typeCode(const CodeGrid &g, int row, const QString &text)
+// table cannot take a row without (a name) unless `alone`, and writes the rows
+bool typeCode(const CodeGrid &g, int row, const QString &text, bool alone = false)
 {
-    const bool newRow = row >= g.grid->rowCount();
+    const bool newRow = row >= g.grid->rowCount() && !alone;
     if (!GridDriver::typeInto(g.grid, row, g.grid->column(g.column).caption, text))
         return false;
     const BaseSchema::Table *t = BaseSchema::find(g.code->table);
@@ -189,6 +235,52 @@ bool codeWords(const QString &text)
     return text.contains(u"不能重复，请输入其他"_s);
 }
 
+// A line of the list written with one value typed into its first column that takes typing (its code,
+// where it has one) and nothing else: stored, or refused in the manager's words naming what it lacks by
+// its caption and taken back with Escape; answers what is wrong
+QString oneValueLine(DataGrid *grid, const QString &where, const QString &table, int codeColumn = -1,
+                     const QString &code = QString())
+{
+    Messages::clear();
+    int column = codeColumn;
+    QString typed = code;
+    for (int c = 0; column < 0 && c < grid->columnCount(); ++c) {
+        const GridColumn &col = grid->column(c);
+        if (!col.visible || col.readOnly || col.field.isEmpty() || col.hasButton)
+            continue;
+        const BaseSchema::Table *t = BaseSchema::find(table);
+        QString type;
+        for (const BaseSchema::Column &sc : t ? t->columns : QList<BaseSchema::Column>{})
+            if (sc.name.compare(col.field, Qt::CaseInsensitive) == 0)
+                type = sc.type;
+        if (type.isEmpty() || SqlGuard::isDateTimeType(type))
+            continue;
+        column = c;
+        typed = SqlGuard::isNumberType(type) ? u"1"_s : u"甲"_s;
+    }
+    if (column < 0)
+        return {};   // nothing to type alone: every column picks from a list or a panel
+    masterRowFor(grid);
+    const int shownRows = grid->rowCount();
+    if (!GridDriver::typeInto(grid, shownRows, grid->column(column).caption, typed))
+        return {};   // the list takes typing only after a pick
+    grid->writeRow();
+    QString fault;
+    const QList<Messages::Shown> said = told();
+    for (const Messages::Shown &m : said)
+        if (const QString f = wordsFault(m.text, table); !f.isEmpty())
+            fault = where + u": a line of “"_s + typed + u"” alone: "_s + f;
+    if (!said.isEmpty() && fault.isEmpty())
+        qInfo("%s: a line of “%s” alone: %s", qPrintable(where), qPrintable(typed), qPrintable(said.last().text));
+    if (grid->recordset().hasDirtyRows()) {
+        QTest::keyClick(grid->viewOf(column), Qt::Key_Escape);
+        QCoreApplication::processEvents();
+        if (grid->recordset().hasDirtyRows() || grid->rowCount() != shownRows)
+            fault = where + u": a line of “"_s + typed + u"” alone: Escape does not take it back"_s;
+    }
+    return fault;
+}
+
 // a row of a free code added through the list; answers its code, or why it could not be added
 QVariant addFreeRow(const CodeGrid &g, int from, QString *why)
 {
@@ -210,6 +302,63 @@ QVariant addFreeRow(const CodeGrid &g, int from, QString *why)
     return code;
 }
 
+// the sources of the editors the census went over
+QSet<QString> &editorModules()
+{
+    static QSet<QString> modules;
+    return modules;
+}
+
+// the rows holding the code's values (its columns in order), among those that keep codes apart
+int rowsHoldingCode(const CodeKeys::Code &code, const QVariantList &values)
+{
+    QStringList same;
+    for (const QString &c : code.columns)
+        same << c + u"=?"_s;
+    if (!code.whileNull.isEmpty())
+        same << code.whileNull + u" is null"_s;
+    return DBConn()
+        .scalar(u"select count(*) from %1 where %2"_s.arg(code.table, same.join(u" and "_s)), values)
+        .toInt();
+}
+
+// the words said to a refused save: some, in the manager's words, naming the row that holds the code
+// where they are the mechanism's
+QStringList refusalFaults(const QList<Messages::Shown> &said, const QString &table, const QString &held)
+{
+    QStringList out;
+    if (said.isEmpty())
+        out << u"no word"_s;
+    for (const Messages::Shown &m : said)
+        if (const QString f = wordsFault(m.text, table); !f.isEmpty())
+            out << f;
+    if (!said.isEmpty() && codeWords(said.last().text) && !said.last().text.contains(held, Qt::CaseInsensitive))
+        out << u"the words name no row holding "_s + held + u": "_s + said.last().text;
+    return out;
+}
+
+// Sources that write a catalogue's codes, or tables they name at run time, without taking a code typed
+// for a row of their own, and why
+const QHash<QString, QString> &otherWriters()
+{
+    static const QHash<QString, QString> writers{
+        {u"StaffCopy"_s, u"copies the technicians into the staff register under their own codes, refusing a code a "
+                         "staff member in service holds in its own words, and puts the item 99 技师 into the job kinds "
+                         "and staff levels that have none so named, refusing in words a code 99 another item holds"_s},
+        {u"CardInitialisation"_s, u"gives an initialised card's history an archive number, the next after the highest, "
+                                  "and moves its ledger lines to it"_s},
+        {u"CardTypeStore"_s, u"carries a card type's new code into the card type's item rules"_s},
+        {u"ClockPricePanel"_s, u"carries an item's new code into the prices by clock count of a template or booking"_s},
+        {u"frmSet_Payment"_s, u"puts the cash row (A 现金) into an empty table"_s},
+        {u"frmCard_AC_Template"_s, u"the top-up and points-exchange templates, kept in the order of their sort numbers"_s},
+        {u"frmEMP_Penalty"_s, u"the technicians' and the staff's penalty and reward registers: lines numbered by their "
+                              "id, whose codes pick a technician or a staff member"_s},
+        {u"PersonRegisters"_s, u"a technician's leave, assessment, training, medical-check and borrowing registers: lines "
+                               "numbered by their id under the technician's code"_s},
+    };
+    return writers;
+}
+
 } // namespace CodeCensus
 
 using namespace CodeCensus;
@@ -217,8 +366,11 @@ using namespace CodeCensus;
 // Every catalogue window (a list that writes the rows of a table whose rows have a code, over the demo
 // month): a row added with the code another row holds, spelled as a copy, in another letter case and with
 // a trailing blank, and a row's code changed to it, are each refused in the manager's words, nothing second
-// is stored, and Escape takes the refused line back. A catalogue list the census cannot drive fails it,
-// with the reason.
+// is stored, and Escape takes the refused line back. Every other list that writes rows is one of a table
+// known to hold no code of its own, and a line of one value typed into it is stored or refused in words.
+// The editors, edit panels and numbered batches that write a catalogue's rows are held to the same, and
+// every source that writes rows to what the census went over or knows. What the census cannot drive, or
+// does not know, fails it with the reason.
 class tst_CodeCensus : public QObject {
     Q_OBJECT
 
@@ -231,7 +383,7 @@ private slots:
         QVERIFY2(db, "the demo month could not be made");
         QStringList faults, unreached;
         QSet<QString> tables;
-        int opened = 0, grids = 0, tried = 0;
+        int opened = 0, grids = 0, tried = 0, lines = 0;
         CensusParts::Part part;
         const QList<WindowRuns::Target> menu = WindowRuns::menuTargets();
         WindowRuns::visitWindows(part.of(targets()), [&](const WindowRuns::Target &t, QWidget *w) {
@@ -248,15 +400,30 @@ private slots:
             // a list that shows rows once another list has one (a class's sub-classes) is met on the next pass
             QSet<DataGrid *> done;
             QList<CodeGrid> pass;
+            QList<QPointer<DataGrid>> others;
             const auto next = [&] {
                 pass.clear();
                 QStringList skipped;
-                for (const CodeGrid &g : codeGrids(t.name, w, done.isEmpty() ? unreached : skipped))
+                for (const CodeGrid &g : codeGrids(t.name, w, done.isEmpty() ? unreached : skipped,
+                                                   done.isEmpty() ? &others : nullptr))
                     if (!done.contains(g.grid))
                         pass << g;
                 return !pass.isEmpty();
             };
-            while (w && next())
+            // the lists of rows without a code of their own: a line of one value is stored or refused in words
+            const auto oneValueLines = [&] {
+                for (const QPointer<DataGrid> &grid : std::as_const(others)) {
+                    if (!grid || !grid->isVisible() || !grid->allowAdd())
+                        continue;
+                    const QString table = grid->recordset().baseTable();
+                    if (const QString f = oneValueLine(grid, t.name + u" / "_s + table, table); !f.isEmpty())
+                        faults << f;
+                    ++lines;
+                }
+                others.clear();
+            };
+            while (w && next()) {
+            oneValueLines();
             for (const CodeGrid &g : std::as_const(pass)) {
                 done.insert(g.grid);
                 ++grids;
@@ -265,6 +432,12 @@ private slots:
                     unreached << g.where + u": takes no new row"_s;
                     continue;
                 }
+                ++lines;
+                if (const QString f = oneValueLine(g.grid, g.where, g.code->table, g.column, freeCode(*g.code, 3).toString());
+                    !f.isEmpty())
+                    faults << f;
+                if (!g.grid)
+                    continue;
                 QString why;
                 const QVariant held = addFreeRow(g, 1, &why);
                 const QVariant other = held.isValid() ? addFreeRow(g, 2, &why) : QVariant();
@@ -287,7 +460,7 @@ private slots:
                     else if (said.isEmpty())
                         faults << label + u": no word"_s;
                     for (const Messages::Shown &m : said)
-                        if (const QString f = wordsFault(m.text); !f.isEmpty())
+                        if (const QString f = wordsFault(m.text, g.code->table); !f.isEmpty())
                             faults << label + u": "_s + f;
                     if (!said.isEmpty() && codeWords(said.last().text) && !said.last().text.contains(held.toString()))
                         faults << label + u": the words name no row holding "_s + held.toString() + u": "_s + said.last().text;
@@ -328,9 +501,11 @@ private slots:
                 refused(g.where + u": "_s + other.toString() + u" → “"_s + held.toString() + u"”"_s, shownRows, row,
                         other.toString());
             }
+            }
+            oneValueLines();
         });
-        qInfo("%d windows opened, %d catalogue lists, %d refusals tried; tables: %s", opened, grids, tried,
-              qPrintable(QStringList(tables.cbegin(), tables.cend()).join(u", "_s)));
+        qInfo("%d windows opened, %d catalogue lists, %d refusals tried, %d lines of one value; tables: %s", opened,
+              grids, tried, lines, qPrintable(QStringList(tables.cbegin(), tables.cend()).join(u", "_s)));
         part.reached(u"windows opened"_s, opened);
         part.needs(u"catalogue lists"_s, tables, 10);
         const QStringList parted = part.done();
@@ -342,6 +517,134 @@ private slots:
             qWarning("not reached: %s", qPrintable(u));
         QVERIFY2(faults.isEmpty(), qPrintable(u"%1 faults, listed above"_s.arg(faults.size())));
         QVERIFY2(unreached.isEmpty(), qPrintable(u"%1 lists not reached, listed above"_s.arg(unreached.size())));
+    }
+
+    // Every window other than a list that adds or changes a catalogue's row (an edit panel, an editor a list
+    // opens, a batch of numbered rows), driven from its menu item over the demo month: a row added with the
+    // code another row holds, spelled as a copy, in another letter case (a number: led by a zero) and with a
+    // trailing blank, and a row's code changed to it, are each refused in words (the window's own, or the
+    // mechanism's naming the row that holds it), and nothing second is stored.
+    void everyEditorKeepsOneRowACode()
+    {
+        auto db = WindowRuns::demoMonth();
+        QVERIFY2(db, "the demo month could not be made");
+        Messages::setScripted(true);
+        QStringList faults, unreached;
+        int tried = 0;
+        for (const CodeEditors::Editor &e : CodeEditors::all()) {
+            const CodeKeys::Code *code = CodeKeys::of(e.table);
+            if (!code) {
+                unreached << e.name + u": "_s + e.table + u" is no catalogue"_s;
+                continue;
+            }
+            const auto holding = [&](const QString &typed) {
+                QVariantList values = e.kind;
+                values << (e.number ? QVariant(typed.trimmed().toInt()) : QVariant(typed)) << e.after;
+                return rowsHoldingCode(*code, values);
+            };
+            const auto freeOne = [&] {
+                for (int k = 1; k < 500; ++k)
+                    if (const QString c = e.number ? QString::number(90 + k) : e.freeCodes.arg(k); holding(c) == 0)
+                        return c;
+                return QString();
+            };
+            // what the window said while it acted; its windows closed after it
+            const auto act = [&](const std::function<void()> &action) {
+                Messages::clear();
+                action();
+                MenuWindows::settle();
+                const QList<Messages::Shown> said = told();
+                WindowRuns::closeAll();
+                Messages::clear();
+                return said;
+            };
+            const auto addFree = [&](QString *why) {
+                const QString c = freeOne();
+                const QList<Messages::Shown> said = act([&] { e.add(c); });
+                if (holding(c) == 1)
+                    return c;
+                *why = u"a row of the free code "_s + c + u" is not written"_s
+                    + (said.isEmpty() ? QString() : u": "_s + said.last().text);
+                return QString();
+            };
+            QString why;
+            const QString held = addFree(&why);
+            const QString other = held.isEmpty() || !e.change ? QString() : addFree(&why);
+            if (held.isEmpty() || (e.change && other.isEmpty())) {
+                unreached << e.name + u": "_s + why;
+                continue;
+            }
+            editorModules().unite(QSet<QString>(e.modules.cbegin(), e.modules.cend()));
+            const auto check = [&](const QString &label, const QList<Messages::Shown> &said, int stored) {
+                ++tried;
+                for (const QString &f : refusalFaults(said, code->table, held))
+                    faults << label + u": "_s + f;
+                if (holding(held) != 1 || rowsOf(*code) != stored)
+                    faults << label + u": a second row of the code is stored"_s;
+                if (!said.isEmpty() && !codeWords(said.last().text))
+                    qInfo("%s: the window's own words: %s", qPrintable(label), qPrintable(said.last().text));
+            };
+            for (const QString &typed : spellings(e.number ? QVariant(held.toInt()) : QVariant(held))) {
+                const int stored = rowsOf(*code);
+                check(e.name + u" + “"_s + typed + u"”"_s, act([&] { e.add(typed); }), stored);
+            }
+            if (!e.change) {
+                qInfo("%s: %s", qPrintable(e.name), qPrintable(e.fixed));
+                continue;
+            }
+            const int stored = rowsOf(*code);
+            const QString label = e.name + u": "_s + other + u" → “"_s + held + u"”"_s;
+            check(label, act([&] { e.change(other, held); }), stored);
+            if (holding(other) != 1)
+                faults << label + u": the row of "_s + other + u" lost its code"_s;
+        }
+        qInfo("%d refusals tried in %d editors", tried, int(CodeEditors::all().size()));
+        for (const QString &f : std::as_const(faults))
+            qWarning("%s", qPrintable(f));
+        for (const QString &u : std::as_const(unreached))
+            qWarning("not reached: %s", qPrintable(u));
+        QVERIFY2(faults.isEmpty(), qPrintable(u"%1 faults, listed above"_s.arg(faults.size())));
+        QVERIFY2(unreached.isEmpty(), qPrintable(u"%1 editors not reached, listed above"_s.arg(unreached.size())));
+    }
+
+    // Every source that writes rows (a statement, a recordset that writes), read from the sources after the
+    // two censuses above: a write of a catalogue's code comes from a list or an editor the census went over,
+    // or from a source that takes no code typed (with the reason); every other table written is one the
+    // census knows to hold no code of its own.
+    void everyCodeWriterReached()
+    {
+        const QString src = qEnvironmentVariable("BACKOFFICE_SOURCE_DIR");
+        const QList<CodeWriters::Write> writes = CodeWriters::all(src);
+        QVERIFY2(writes.size() > 100, qPrintable(u"%1 writes found under %2/src"_s.arg(writes.size()).arg(src)));
+        QSet<QString> reached = listModules() | editorModules();
+        QStringList faults;
+        for (const CodeWriters::Write &w : writes) {
+            const QString where = w.module + u": "_s + w.what;
+            const bool known = reached.contains(w.module) || otherWriters().contains(w.module);
+            if (w.table.isEmpty()) {
+                if (!known)
+                    faults << where + u": writes a table named as it runs, which the census does not know"_s;
+                continue;
+            }
+            const CodeKeys::Code *code = CodeKeys::of(w.table);
+            if (!code) {
+                if (CodeWriters::uncoded(w.table).isEmpty())
+                    faults << where + u": writes "_s + w.table
+                            + u", neither a catalogue with a code nor a table known to hold none"_s;
+                continue;
+            }
+            QStringList codeColumns = code->columns;
+            if (!code->whileNull.isEmpty())
+                codeColumns << code->whileNull;
+            const bool writesCode = w.recordset || std::any_of(w.columns.cbegin(), w.columns.cend(), [&](const QString &c) {
+                                        return codeColumns.contains(c, Qt::CaseInsensitive);
+                                    });
+            if (writesCode && !known)
+                faults << where + u": writes the codes of "_s + w.table + u" in no list or editor the census went over"_s;
+        }
+        for (const QString &f : std::as_const(faults))
+            qWarning("%s", qPrintable(f));
+        QVERIFY2(faults.isEmpty(), qPrintable(u"%1 writes not reached, listed above"_s.arg(faults.size())));
     }
 };
 

@@ -315,6 +315,16 @@ void TstBaseCodes::methodClassGuards()
     Messages::clear();
     QVERIFY(typeInto(grid, 2, "名称", "蒸"));
     QCOMPARE(Messages::lastText(), QString("代码不可以为空!"));
+    // a class with its code and no name: refused naming the column, nothing stored, the line taken back
+    QTest::keyClick(grid->view(), Qt::Key_Escape);
+    Messages::clear();
+    QVERIFY(typeInto(grid, grid->rowCount(), "代码", "03"));
+    QVERIFY(!grid->writeRow());
+    QCOMPARE(Messages::lastText(), QString("名称不能为空，请输入名称！"));
+    QCOMPARE(DBConn().scalar("select count(*) from Prices_MethodType").toInt(), 2);
+    QTest::keyClick(grid->view(), Qt::Key_Escape);
+    QCOMPARE(grid->rowCount(), 2);
+    QVERIFY(!grid->recordset().hasDirtyRows());
 }
 
 void TstBaseCodes::itemClassGuards()

@@ -29,6 +29,10 @@ private Q_SLOTS:
     void rowOwnCodeAndBlanksTaken();
     void databaseRefusalInWords_data();
     void databaseRefusalInWords();
+    void batchedRowsRefusedInWords_data();
+    void batchedRowsRefusedInWords();
+    void requiredValueInWords_data();
+    void requiredValueInWords();
     void serverReadsTheHolderLocked();
 
 private:
@@ -55,6 +59,10 @@ const Catalogue &catalogueOf(const QString &table)
         {u"JobKind"_s, u"JobCode"_s, u"JobCode"_s, u"insert into JobKind (JobCode,JobName) values ('01','足疗师'),('02','按摩师')"_s},
         {u"TimeKind"_s, u"TimeType"_s, u"TimeType"_s, u"insert into TimeKind (TimeType,TimeName) values (1,'轮钟'),(2,'点钟')"_s},
         {u"Roles"_s, u"RoleId"_s, u"RoleId"_s, u"insert into Roles (RoleId,RoleName) values (2,'收银员'),(4,'钟房')"_s},
+        // 009 left: its number is free again
+        {u"S_Employee"_s, u"ID"_s, u"CODE"_s,
+         u"insert into S_Employee (CODE,Name,Leave_Date) values ('009','丁','2020-01-01'),('A01','甲',null),"
+         "('A02','乙',null)"_s},
     };
     for (const Catalogue &c : all)
         if (c.table == table)
@@ -99,6 +107,8 @@ void TstCodeKeys::everyCodeHasWords()
         QStringList columns = c.columns;
         if (!c.nameColumn.isEmpty())
             columns << c.nameColumn;
+        if (!c.whileNull.isEmpty())
+            columns << c.whileNull;
         for (const QString &col : std::as_const(columns))
             QVERIFY2(std::any_of(t->columns.begin(), t->columns.end(),
                                  [&](const BaseSchema::Column &d) { return d.name.compare(col, Qt::CaseInsensitive) == 0; }),
@@ -157,6 +167,11 @@ void TstCodeKeys::secondRowOfACodeRefused_data()
                                           << u"已有角色代码为 2 的角色“收银员”，角色代码不能重复，请输入其他角色代码！"_s;
     QTest::newRow("role changed") << u"Roles"_s << true << QVariant(2)
                                   << u"已有角色代码为 2 的角色“收银员”，角色代码不能重复，请输入其他角色代码！"_s;
+    // among the staff in service
+    QTest::newRow("staff member, other case") << u"S_Employee"_s << false << QVariant(u"a01"_s)
+                                              << other(u"员工编号"_s, u"A01"_s, u"员工“甲”"_s, u"a01"_s);
+    QTest::newRow("staff member changed") << u"S_Employee"_s << true << QVariant(u"A01"_s)
+                                          << u"已有员工编号为 A01 的员工“甲”，员工编号不能重复，请输入其他员工编号！"_s;
 }
 
 // a row written through its recordset, as every list and editor writes one
@@ -216,6 +231,24 @@ void TstCodeKeys::rowOwnCodeAndBlanksTaken()
     rooms.update();
     QCOMPARE(TestDb::rows(u"select ExPlain from Houses order by ID"_s),
              (QStringList{u"东"_s, u"南"_s, u"甲"_s, u"乙"_s, u"丙"_s, u"null"_s}));
+
+    // a staff member who has left gives the number up; one leaving keeps it alone
+    DBConn().exec(catalogueOf(u"S_Employee"_s).setup);
+    Recordset staff = DBConn().queryEditable(u"select * from S_Employee order by ID"_s, u"S_Employee"_s, u"ID"_s);
+    staff.addNew();
+    staff.setValue(u"CODE"_s, u"009"_s);
+    staff.setValue(u"Name"_s, u"戊"_s);
+    staff.update();
+    staff.moveFirst();
+    staff.moveNext();
+    staff.setValue(u"Leave_Date"_s, u"2024-05-06"_s);
+    staff.setValue(u"CODE"_s, u"A02"_s);
+    staff.update();
+    QCOMPARE(TestDb::rows(u"select CODE from S_Employee order by ID"_s),
+             (QStringList{u"009"_s, u"A02"_s, u"A02"_s, u"009"_s}));
+    // nor can one who left come back to a number another holds now
+    staff.setValue(u"Leave_Date"_s, QVariant());
+    QVERIFY_THROWS_EXCEPTION(CodeTaken, staff.update());
 }
 
 void TstCodeKeys::databaseRefusalInWords_data()
@@ -295,6 +328,92 @@ void TstCodeKeys::databaseRefusalInWords()
     expectRefused(onServer);
     for (const RecordingDriver::Sent &s : std::as_const(server->sent))
         QVERIFY2(!s.sql.contains(u"a01"_s), qPrintable(s.sql));   // the code is bound, never pasted
+}
+
+void TstCodeKeys::batchedRowsRefusedInWords_data()
+{
+    QTest::addColumn<int>("freeRows");          // rows of free codes kept before the refused ones
+    QTest::addColumn<QStringList>("codes");     // the codes written after them
+    QTest::addColumn<QString>("words");
+    const QString held = u"已有付款方式代码为 A 的付款方式“现金”，与输入的“a ”相同（付款方式代码不区分大小写，末尾的空格不计），"
+                         "付款方式代码不能重复，请输入其他付款方式代码！"_s;
+    QTest::newRow("one row") << 0 << QStringList{u"a "_s} << held;
+    QTest::newRow("the last of many rows") << 200 << QStringList{u"a "_s} << held;
+    // the rows are written a few to a statement: the second is refused by the first, written before it
+    QTest::newRow("two rows of one new code")
+        << 3 << QStringList{u"Q"_s, u"q"_s}
+        << u"已有付款方式代码为 Q 的付款方式“丙”，与输入的“q”相同（付款方式代码不区分大小写，末尾的空格不计），"
+           "付款方式代码不能重复，请输入其他付款方式代码！"_s;
+}
+
+// rows kept by a batched statement are written later, many to a statement: a refusal of a code among
+// them is told in the same words, and none of them is stored
+void TstCodeKeys::batchedRowsRefusedInWords()
+{
+    QFETCH(int, freeRows);
+    QFETCH(QStringList, codes);
+    QFETCH(QString, words);
+    DBConn().exec(catalogueOf(u"PayMents"_s).setup);
+    const QStringList before = TestDb::rows(u"select PayMentCode from PayMents order by PayMentCode"_s);
+    try {
+        Transaction tx;
+        PreparedStatement add(DBConn(), u"insert into PayMents (PayMentCode,PayMentName) values (?,?)"_s,
+                              PreparedStatement::Batched);
+        for (int k = 0; k < freeRows; ++k)
+            add.run({u"Z%1"_s.arg(k), u"乙"_s});
+        for (const QString &code : std::as_const(codes))
+            add.run({code, u"丙"_s});
+        DBConn().flushRows();
+        tx.commit();
+        QFAIL("written");
+    } catch (const CodeTaken &e) {
+        QCOMPARE(e.text(), words);
+    } catch (const DbError &e) {
+        QFAIL(qPrintable(u"told as: "_s + e.text()));
+    }
+    QCOMPARE(TestDb::rows(u"select PayMentCode from PayMents order by PayMentCode"_s), before);
+}
+
+void TstCodeKeys::requiredValueInWords_data()
+{
+    QTest::addColumn<QString>("serverText");   // empty: the embedded database's own refusal
+    QTest::newRow("embedded") << QString();
+    QTest::newRow("server")
+        << u"[FreeTDS][SQL Server]Cannot insert the value NULL into column 'TypeName', table "
+           "'centre.dbo.Prices_MethodType'; column does not allow nulls. INSERT fails."_s;
+    QTest::newRow("server, Chinese messages")
+        << u"[Microsoft][ODBC SQL Server Driver][SQL Server]不能将值 NULL 插入列 'TypeName'，表 "
+           "'centre.dbo.Prices_MethodType'；列不允许有 Null 值。INSERT 失败。"_s;
+}
+
+// a row without a value its column must hold is refused naming the column, on either database
+void TstCodeKeys::requiredValueInWords()
+{
+    QFETCH(QString, serverText);
+    const QString insert = u"insert into Prices_MethodType (TypeCode) values (?)"_s;
+    const auto expectRefused = [&](const std::function<void()> &write) {
+        try {
+            write();
+            QFAIL("written");
+        } catch (const ValueRequired &e) {
+            QCOMPARE(e.table(), u"Prices_MethodType"_s);
+            QCOMPARE(e.column(), u"TypeName"_s);
+            QCOMPARE(e.message(u"名称"_s), u"名称不能为空，请输入名称！"_s);
+        } catch (const DbError &e) {
+            QFAIL(qPrintable(u"told as: "_s + e.text()));
+        }
+    };
+    if (serverText.isEmpty()) {
+        expectRefused([&] { DBConn().exec(insert, {u"01"_s}); });
+        QCOMPARE(DBConn().scalar(u"select count(*) from Prices_MethodType"_s).toInt(), 0);
+        return;
+    }
+    auto *server = new RecordingDriver;
+    server->answer = [&](const QString &, const QVariantList &) -> QList<QVariantList> { throw DbError(serverText); };
+    Database onServer(u"codes server"_s);
+    onServer.openServerDriver(server);
+    expectRefused([&] { onServer.exec(insert, {u"01"_s}); });
+    expectRefused([&] { onServer.insertIdentity(insert, {u"01"_s}); });
 }
 
 // on the server the holder is read in the write's transaction with its rows locked, the code bound

@@ -274,8 +274,8 @@ void TstDatabase::orderMadeAgainByAnotherStationIsFollowed()
         QCOMPARE(c.scalar("select count(*) from Users where UserCode=?", {"ab9"}).toInt(), 1);
         attempt(insertAB9);
     }
-    // the unique key's refusal, in words (rows kept for a batch are written later, refused as the file words it)
-    QVERIFY2(error.contains(way == "batched" ? u"UNIQUE"_s : u"工号不能重复"_s), qPrintable(error));
+    // the unique key's refusal, in words (rows kept for a batch too, written later)
+    QVERIFY2(error.contains(u"工号不能重复"_s), qPrintable(error));
     QCOMPARE(integrity(), QString("ok"));
     c.exec("insert into Users (UserCode,ChineseName) values ('C1','丙')");
     QCOMPARE(c.scalar("select count(*) from Users where UserCode=?", {"ａｂ９"}).toInt(), 1);

@@ -25,6 +25,7 @@ private Q_SLOTS:
     void ranges();
     void batchWithExcludedText();
     void widthKept();
+    void takenNumberTypedWithABlank();
     void refusals_data();
     void refusals();
     void nothingToIssue();
@@ -130,6 +131,20 @@ void TstCouponIssue::widthKept()
     confirm();
     QCOMPARE(TestDb::rows("select CouponNo from Coupons order by CouponNo"),
              (QStringList{"0098", "0099", "0100", "0101", "0102"}));
+}
+
+// a number typed with blanks around it is that number: one issued already is refused in words
+void TstCouponIssue::takenNumberTypedWithABlank()
+{
+    DBConn().exec("insert into Coupons (CouponNo, CouponType) values ('0005', 1)");
+    open();
+    typeRange(u" 0005 "_s, u"0005 "_s);
+    QCOMPARE(w->countBox()->text(), u"1"_s);
+    QVERIFY(w->confirmButton()->isEnabled());
+    Messages::script({Messages::AnsYes});
+    confirm();
+    QCOMPARE(Messages::lastText(), u"0005 号优惠券已存在，不允许再新增"_s);
+    QCOMPARE(DBConn().scalar("select count(*) from Coupons").toInt(), 1);
 }
 
 void TstCouponIssue::refusals_data()

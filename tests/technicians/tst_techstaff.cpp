@@ -29,6 +29,7 @@ private Q_SLOTS:
     void copyRefusedRotaKindIdIsDropped();
     void copyAsksTwice();
     void copyStopsAtRefusedStatement();
+    void copyRefusesAnItemCodeHeld();
     void archiveQuery();
 
 private:
@@ -134,6 +135,21 @@ void TstTechStaff::copyStopsAtRefusedStatement()
     QCOMPARE(w->windowTitle(), u"技师信息"_s);
     QVERIFY(w->progressBar()->isHidden());
     QCOMPARE(rows(u"select count(*) from CheckWork"_s), u"3"_s);
+}
+
+// the item 技师 goes in as code 99: where another job kind holds 99 (in another letter case or with a
+// blank), the copy is refused in words naming it, and nothing is written
+void TstTechStaff::copyRefusesAnItemCodeHeld()
+{
+    DBConn().exec(u"insert into MS_Code (Kind,Code,Name,CodeLevel) values ('B0','99 ','足疗','B0')"_s);
+    open();
+    copy();
+    QCOMPARE(Messages::lastText(),
+             u"导出技师信息出错\n已有代码为 B0 / 99  的信息代码“足疗”，与输入的“B0 / 99”相同（代码不区分大小写，末尾的空格不计），"
+             "代码不能重复，请输入其他代码！"_s);
+    QCOMPARE(rows(u"select Kind, Code, Name from MS_Code"_s), u"B0 99  足疗"_s);
+    QCOMPARE(rows(u"select count(*) from S_Employee"_s), u"0"_s);
+    QCOMPARE(w->windowTitle(), u"技师信息"_s);
 }
 
 void TstTechStaff::archiveQuery()

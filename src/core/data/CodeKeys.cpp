@@ -49,6 +49,12 @@ const QList<Code> &described()
         {u"Price_SetType"_s, {u"TypeCode"_s}, u"项目分类"_s, u"分类代码"_s, u"TypeName"_s},
         {u"CouponTypes"_s, {u"TypeCode"_s}, u"优惠券类型"_s, u"优惠券类型编号"_s, u"TypeName"_s},
         {u"Employee"_s, {u"EmpCode"_s}, u"技师"_s, u"技师号"_s, u"EmpName"_s},
+        {u"S_Employee"_s, {u"CODE"_s}, u"员工"_s, u"员工编号"_s, u"Name"_s, u"Leave_Date"_s},
+        {u"Contracts"_s, {u"ContractNo"_s}, u"合约单位"_s, u"合约号"_s, u"ContractName"_s},
+        {u"Coupon_SellTemplate"_s, {u"Tno"_s}, u"优惠券出售模板"_s, u"模板编号"_s, u"TemplateName"_s},
+        // a top-level department (an information-code kind) is its kind with an empty code
+        {u"S_Depart"_s, {u"Kind"_s, u"Code"_s}, u"部门"_s, u"部门代码"_s, u"Name"_s},
+        {u"MS_Code"_s, {u"Kind"_s, u"Code"_s}, u"信息代码"_s, u"代码"_s, u"Name"_s},
     };
     return c;
 }
@@ -154,6 +160,8 @@ std::optional<Holder> holder(RecordSource &db, const Code &code, const QVariantL
     if (!code.nameColumn.isEmpty())
         fields << code.nameColumn;
     QVariantList params = values;
+    if (!code.whileNull.isEmpty())
+        same << code.whileNull + u" IS NULL"_s;
     if (!ownCondition.isEmpty()) {
         same << u"NOT ("_s + ownCondition + u')';
         params += ownValues;
@@ -204,11 +212,12 @@ std::optional<CodeTaken> refusal(Database &db, const QString &text, const QStrin
     } else {
         return std::nullopt;
     }
-    // the codes the statement writes, a row of values at a time
+    // the codes the statement writes, a row of values at a time (values past the statement's own are
+    // further rows of it: the rows of a batch)
     const SqlGuard::Shape &shape = SqlGuard::shape(sql);
     QList<QVariantList> byColumn(code->columns.size());
-    for (qsizetype i = 0; i < params.size() && i < shape.params.size(); ++i) {
-        const SqlGuard::Param &p = shape.params.at(i);
+    for (qsizetype i = 0; !shape.params.isEmpty() && i < params.size(); ++i) {
+        const SqlGuard::Param &p = shape.params.at(i % shape.params.size());
         if (!p.assigned || !p.column || !sameName(p.table, code->table))
             continue;
         for (qsizetype c = 0; c < code->columns.size(); ++c)

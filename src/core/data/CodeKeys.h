@@ -18,13 +18,16 @@ class RecordSource;
 namespace CodeKeys {
 
 // A catalogue whose rows have a code: its columns, what a row is called ("房间"), what its code is called
-// ("房号"), and the column that names a row beside its code (none: the code alone names it)
+// ("房号"), the column that names a row beside its code (none: the code alone names it), and the column
+// whose null marks the rows among which codes are kept apart (none: all rows; a staff member who has
+// left gives the number up)
 struct Code {
     QString table;
     QStringList columns;
     QString kind;
     QString word;
     QString nameColumn;
+    QString whileNull = {};
 };
 
 // the code of a table's rows; null for a table whose rows have none
@@ -40,8 +43,9 @@ struct Holder {
     QString name;
 };
 // Reads the row holding `values` (the code's columns in order) other than the one `ownCondition` (with
-// `ownValues`) selects (none: a new row); inside a write transaction the rows read, and rows that would
-// match, stay locked until it ends. Nothing for a code of blanks.
+// `ownValues`) selects (none: a new row), among the rows that keep codes apart; inside a write
+// transaction the rows read, and rows that would match, stay locked until it ends. Nothing for a code
+// of blanks.
 std::optional<Holder> holder(RecordSource &db, const Code &code, const QVariantList &values,
                              const QString &ownCondition = QString(), const QVariantList &ownValues = {});
 
@@ -68,7 +72,8 @@ private:
 };
 
 namespace CodeKeys {
-// The database's refusal `text` of statement `sql` (run with `params` on `db`) as a second row of a code,
-// in the manager's words; nothing when it is no such refusal (the text is then told as it stands)
+// The database's refusal `text` of statement `sql` (run with `params` on `db`; the values of several rows
+// of it one after another, as a batch runs them) as a second row of a code, in the manager's words;
+// nothing when it is no such refusal (the text is then told as it stands)
 std::optional<CodeTaken> refusal(Database &db, const QString &text, const QString &sql, const QVariantList &params);
 }

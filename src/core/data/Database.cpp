@@ -91,12 +91,44 @@ QString sqliteError(sqlite3 *db)
     throw DbError(text, sql, codes);
 }
 
-// A delete or a change of a code that a reference the schema declares refuses is told in the manager's
-// words (References), naming what holds the row; any other failure goes on as it is.
+// The database's refusal of a row that leaves a column without the value it must hold: the embedded
+// database's "NOT NULL constraint failed: T.C", the server's "Cannot insert the value NULL into column
+// 'C', table 'D.dbo.T'" (in either language of its messages)
+std::optional<ValueRequired> valueRequired(const QString &text, const QString &sql)
+{
+    static const QRegularExpression embedded(u"^NOT NULL constraint failed: (\\w+)\\.(\\w+)$"_s);
+    static const QRegularExpression server(
+        u"(?:Cannot insert the value NULL into column|不能将值 NULL 插入列) '([^']+)'[,，] *(?:table|表) '([^']+)'"_s,
+        QRegularExpression::CaseInsensitiveOption);
+    QString table, column;
+    if (const auto m = embedded.match(text.trimmed()); m.hasMatch()) {
+        table = m.captured(1);
+        column = m.captured(2);
+    } else if (const auto s = server.match(text); s.hasMatch()) {
+        column = s.captured(1);
+        table = s.captured(2).section(u'.', -1);
+    } else {
+        return std::nullopt;
+    }
+    // named as the schema spells them
+    if (const BaseSchema::Table *t = BaseSchema::find(table)) {
+        table = t->name;
+        for (const BaseSchema::Column &c : t->columns)
+            if (c.name.compare(column, Qt::CaseInsensitive) == 0)
+                column = c.name;
+    }
+    return ValueRequired(table, column, sql);
+}
+
+// A row without a value its column must hold is told in the manager's words (ValueRequired); a delete
+// or a change of a code that a reference the schema declares refuses, naming what holds the row
+// (References); a second row of a code, naming its holder (CodeKeys); any other failure goes on as it is.
 void throwIfHeld(Database &db, const DbError &e, const QString &sql, const QVariantList &params)
 {
     if (typeid(e) != typeid(DbError))
         return;   // the program's own refusals, and a money overflow (whose text looks for its rows)
+    if (std::optional<ValueRequired> required = valueRequired(e.text(), sql))
+        throw *required;
     if (std::optional<ReferenceRefused> held = References::refusal(db, e.text(), e.codes(), sql, params))
         throw *held;
     if (std::optional<CodeTaken> taken = CodeKeys::refusal(db, e.text(), sql, params))
@@ -210,6 +242,22 @@ struct Cells {
     }
     // binds the cells from `first` as parameters 1, 2, …; the texts are copied unless the buffer
     // stays as it is until the step (`copy` SQLITE_STATIC)
+    // the values as they were given, each a number, a text or a byte array
+    QVariantList variants() const
+    {
+        QVariantList out;
+        out.reserve(qsizetype(cells.size()));
+        for (const Cell &c : cells) {
+            switch (c.type) {
+            case SQLITE_INTEGER: out << QVariant(qlonglong(c.i)); break;
+            case SQLITE_FLOAT: out << QVariant(c.d); break;
+            case SQLITE_TEXT: out << QVariant(QString::fromUtf8(bytes.data() + c.i, c.len)); break;
+            case SQLITE_BLOB: out << QVariant(QByteArray(bytes.data() + c.i, c.len)); break;
+            default: out << QVariant(); break;
+            }
+        }
+        return out;
+    }
     void bind(sqlite3_stmt *st, size_t first, int count, sqlite3_destructor_type copy = SQLITE_TRANSIENT) const
     {
         for (int k = 0; k < count; ++k) {
@@ -406,6 +454,7 @@ struct RowBatch {
     Cells values;
     int rows = 0;
     bool fit = true;                 // every kept row passes the checks in the writer
+    std::pair<int, int> stepping;    // the first row and the row count of the statement being run
     ~RowBatch()
     {
         if (one)
@@ -442,13 +491,21 @@ struct RowBatch {
     {
         int r = 0;
         for (; several && r + rowsPer <= rows; r += rowsPer) {
+            stepping = {r, rowsPer};
             values.bind(several, size_t(r) * size_t(perRow), rowsPer * perRow, SQLITE_STATIC);
             step(several);
         }
         for (; r < rows; ++r) {
+            stepping = {r, 1};
             values.bind(single, size_t(r) * size_t(perRow), perRow, SQLITE_STATIC);
             step(single);
         }
+    }
+    // the values of the rows of the statement being run (the rows before it are written)
+    QVariantList steppedValues() const
+    {
+        const QVariantList all = values.variants();
+        return all.mid(qsizetype(stepping.first) * perRow, qsizetype(stepping.second) * perRow);
     }
     // Rows the writer has shown to fit go past the schema's checks: statements prepared while the
     // connection ignores them, and run only then (switching it expires every statement, so that each
@@ -921,7 +978,13 @@ qint64 Database::insertIdentity(const QString &insertSql, const QVariantList &pa
     }
     const QVariantList values = sent(insertSql, params, at);
     const QString batch = m_dialect.withIdentity(insertSql);
-    QSqlQuery q = odbcQuery(handle(), batch, values);
+    QSqlQuery q;
+    try {
+        q = odbcQuery(handle(), batch, values);
+    } catch (const DbError &e) {
+        throwIfHeld(*this, e, insertSql, params);
+        throw;
+    }
     do {
         if (q.isSelect() && q.next())
             return q.value(0).toLongLong();
@@ -1544,6 +1607,12 @@ void Database::flushRows()
             writeInFileOrder([&] { b->write(); });
         else
             b->write();
+    } catch (const DbError &e) {
+        // told as the statement of the refused rows' values alone would be
+        const QVariantList values = b->steppedValues();
+        b->clear();
+        throwIfHeld(*this, e, b->sql, values);
+        throw;
     } catch (...) {
         b->clear();
         throw;
@@ -1615,10 +1684,7 @@ void PreparedStatement::run(const QVariantList &params)
     if (!m_query->exec()) {
         const QString text = m_query->lastError().text();
         const QString codes = m_query->lastError().nativeErrorCode();
-        if (std::optional<ReferenceRefused> held = References::refusal(*m_owner, text, codes, m_sql, params))
-            throw *held;
-        if (std::optional<CodeTaken> taken = CodeKeys::refusal(*m_owner, text, m_sql, params))
-            throw *taken;
+        throwIfHeld(*m_owner, DbError(text, m_sql, codes), m_sql, params);
         throwFailure(text, m_sql, codes);
     }
     m_lastChanged = m_query->numRowsAffected();

@@ -165,3 +165,23 @@ private:
     QString m_value;
     NumberRule::Fit m_fit;
 };
+
+// A row the database refuses because a column that must hold a value holds none: nothing was written.
+class ValueRequired : public DbError {
+public:
+    ValueRequired(const QString &table, const QString &column, const QString &sql = QString())
+        : DbError(messageFor(column), sql), m_table(table), m_column(column) {}
+    // the refusal naming the column by the caption it is shown under (its name when none is known)
+    QString message(const QString &caption) const { return messageFor(caption.isEmpty() ? m_column : caption); }
+    const QString &table() const { return m_table; }
+    const QString &column() const { return m_column; }
+
+private:
+    static QString messageFor(const QString &name)
+    {
+        using namespace Qt::StringLiterals;
+        return u"%1不能为空，请输入%1！"_s.arg(name);
+    }
+    QString m_table;
+    QString m_column;
+};

@@ -493,6 +493,15 @@ const CodeKeys::Code *Recordset::writtenCode(int row) const
             return nullptr;   // rows read without their code
         written = written || isNew || changed.contains(f);
     }
+    if (!code->whileNull.isEmpty()) {
+        // a row outside those that keep codes apart holds its code alone; one coming into them gets it anew
+        const int f = d->fieldIndex(code->whileNull);
+        if (f < 0)
+            return isNew ? code : nullptr;   // a new row without it has none
+        if (!d->cols[size_t(f)].get(row).isNull())
+            return nullptr;
+        written = written || changed.contains(f);
+    }
     return written ? code : nullptr;
 }
 

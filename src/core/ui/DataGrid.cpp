@@ -1426,15 +1426,9 @@ bool DataGrid::writeRowAt(int row)
         const int c = columnIndex(e.column());
         return reportWriteError(row, e.message(c >= 0 ? m_model->column(c).caption : QString()));
     } catch (const CodeTaken &e) {
-        // named by the caption of the column that shows the code (its shown one first)
-        QString caption;
-        for (const GridColumn &col : m_model->columns())
-            if (col.field.compare(e.column(), Qt::CaseInsensitive) == 0 && (caption.isEmpty() || col.visible)) {
-                caption = col.caption;
-                if (col.visible)
-                    break;
-            }
-        return reportWriteError(row, e.message(caption));
+        return reportWriteError(row, e.message(captionOf(e.column())));
+    } catch (const ValueRequired &e) {
+        return reportWriteError(row, e.message(captionOf(e.column())));
     } catch (const NumberRefused &e) {
         const int c = columnIndex(e.column());
         return reportWriteError(row, e.message(c >= 0 ? m_model->column(c).caption : QString()));
@@ -1456,6 +1450,18 @@ bool DataGrid::writeRowAt(int row)
                 d->followMaster();
     }
     return true;
+}
+
+QString DataGrid::captionOf(const QString &field) const
+{
+    QString caption;
+    for (const GridColumn &col : m_model->columns())
+        if (col.field.compare(field, Qt::CaseInsensitive) == 0 && (caption.isEmpty() || col.visible)) {
+            caption = col.caption;
+            if (col.visible)
+                break;
+        }
+    return caption;
 }
 
 bool DataGrid::takeBackRow()

@@ -298,6 +298,8 @@ private:
     // the code stays. A cell's edit gives its field and the value typed (else: the row as it is)
     std::function<QString()> keptGuard(int row, bool update, const QString &field = QString(),
                                        const QVariant &typed = QVariant()) const;
+    // the caption of the column that shows the field (its shown one first); empty when none does
+    QString captionOf(const QString &field) const;
 
     QLabel *m_caption;
     QLabel *m_nothing = nullptr;

@@ -179,6 +179,9 @@ bool attempt(QWidget *window, const QString &fixedText, const std::function<void
         return showTextRefused(window, e);
     } catch (const CodeTaken &e) {
         return showCodeTaken(window, e);
+    } catch (const ValueRequired &e) {
+        Messages::show(window, e.text(), QString(), Messages::Information);
+        return false;
     } catch (const NumberRefused &e) {
         return showNumberRefused(window, e);
     } catch (const MoneyOverflow &e) {
