@@ -105,6 +105,10 @@ frmEmp_SumZS::frmEmp_SumZS(QWidget *parent) : FunctionWindow(kCaption, parent)
 
     m_grid = addGrid();
     m_grid->setReadOnly();
+    // a row is a technician, staged where an item's code stands; the template's captions are set as the
+    // rows load, before anything about them is told
+    m_grid->setCodes({{u"PriceID"_s, u"EmpCode"_s}});
+    m_grid->onColumnSetup([this] { SetupClockStatsColumns(); }, DataGrid::SetupRuns::EveryLoad);
     m_grid->onDblClick([this] { openOrdersBehindCell(); });
     m_grid->onHeaderClick([this](int column) {
         m_grid->toggleSort(column);
@@ -352,6 +356,7 @@ void frmEmp_SumZS::dayTotals(const QString &stamp)
             captions.insert(u"M%1"_s.arg(n), m_state.captions[size_t(n)]);
     staged(loginUser())
         .captions(captions)
+        .codes({{u"PriceID"_s, u"EmpCode"_s}})
         .insertFrom((u"PriceID,PriceName,UserName,ModiTime,"_s + mList()).split(u','),
                     u"Select PriceID,PriceName,?,?,%1 From RptAllSum Where UserCode=? Group By PriceID,PriceName"_s.arg(sumList()),
                     {g().LoginUserName, stamp, u"Day"_s + loginUser()});
@@ -419,7 +424,6 @@ void frmEmp_SumZS::ShowClockStatsRows()
         return;
     }
     m_grid->setRecordset(db.query(u"Select PriceID,PriceName,%1 From RptAllSum Where UserCode=? Order By PriceID"_s.arg(mList()), {op}));
-    SetupClockStatsColumns();
     updateRecordCounter();
 }
 

@@ -8,6 +8,7 @@
 #include "core/data/Globals.h"
 #include "core/data/ServerTime.h"
 #include "core/report/ExportGrid.h"
+#include "core/report/PrintSubject.h"
 #include "core/report/ReportEngine.h"
 #include "core/ui/Windows.h"
 #include "core/ui/DateTimeBox.h"
@@ -25,6 +26,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 const QString kPenaltyPickerFormat = u"yyyy-MM-dd HH:mm"_s;
+const QString kCodeCaption = u"员工号"_s;
+const QString kStateCaption = u"状态"_s;
 
 QDateTimeEdit *picker(QWidget *parent, const QString &name, const QString &at)
 {
@@ -72,8 +75,8 @@ frmEMP_Penalty::frmEMP_Penalty(const PenaltyRules::Book &book, QWidget *parent)
         for (QDateTimeEdit *p : m_entry)
             p->setEnabled(on);
     });
-    m_code = addQueryField(u"员工号"_s, new QLineEdit(panel));
-    m_state = addQueryField(u"状态"_s, new QComboBox(panel));
+    m_code = addQueryField(kCodeCaption, new QLineEdit(panel));
+    m_state = addQueryField(kStateCaption, new QComboBox(panel));
     for (const QString &s : PenaltyRules::kStates)
         m_state->addItem(s);
     m_state->setCurrentIndex(book.stateAtLoad);
@@ -171,6 +174,16 @@ void frmEMP_Penalty::runQuery()
         m_grid->setRecordset(rs);
         m_formula = PenaltyRules::selectionFormula(f, m_book);
         m_totals->setText(PenaltyRules::totalsText(t));
+        // the print names the query it prints: its periods as the boxes showed them, the code and the state
+        setPrintConditions(this, QString());
+        QStringList conditions{printSubject(this).conditions};
+        if (const QString code = f.code.trimmed(); !code.isEmpty())
+            conditions << kCodeCaption + u"："_s + code;
+        if (f.state != PenaltyRules::kStates[0] && std::find(std::begin(PenaltyRules::kStates), std::end(PenaltyRules::kStates), f.state)
+                                                        != std::end(PenaltyRules::kStates))
+            conditions << kStateCaption + u"："_s + f.state;
+        conditions.removeAll(QString());
+        setPrintConditions(this, conditions.join(u"  "_s));
     } catch (const DbError &e) {
         errorBox(u"加载记录时出错，原因："_s, e.text());
     }

@@ -2,6 +2,7 @@
 #include "allwindows/CensusParts.h"
 #include "allwindows/HistoryReadings.h"
 #include "allwindows/MenuWindows.h"
+#include "allwindows/PrintFinder.h"
 #include "allwindows/WindowRuns.h"
 #include "app/AllWindows.h"
 #include "core/data/CatalogueCodes.h"
@@ -25,6 +26,7 @@
 #include "support/TestDb.h"
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QCryptographicHash>
@@ -46,6 +48,7 @@
 #include <QTreeWidget>
 #include <QTest>
 #include <QToolButton>
+#include <tuple>
 
 using namespace Qt::StringLiterals;
 
@@ -54,11 +57,14 @@ using namespace Qt::StringLiterals;
 // the page or below its body, no two texts over each other or run together, no column without a
 // heading, no page of row labels alone, no grid print without the grid's totals, no header that names
 // fewer cashiers than the print shows, no total that adds a foreign currency at face value with other
-// money. The run presses every button of every window (a query panel's too) and every entry of its
-// drop-downs, answers the condition and print dialogs of a print or query as an operator who goes on (each
-// choice of a print dialog in turn), takes each choice of a window in turn, visits the list windows a
-// press opens (a row picked in their trees) for their prints, and adds the rows a template needs that
-// the demo month lacks.
+// money. A print is known by what it does, whatever its caption: the windows' presses are learned over the
+// demo month first (PrintFinder, shared with the stopped-run census). The run presses every button of
+// every window (a query panel's too) and every entry of its drop-downs, answers the condition and print
+// dialogs of a print or query as an operator who goes on (each choice of a print dialog in turn), takes
+// each choice of a window in turn (its queries and prints pressed again), visits the list windows a press
+// opens (a row picked in their trees) for their prints, and adds the rows a template needs that the demo
+// month lacks. Every print its windows' presses reach is laid out with rows, or the run fails naming it
+// and what it met (keptUnprinted lists those it does not reach with rows, and why).
 //
 // The run is parted so that ctest runs its parts side by side: BACKOFFICE_CENSUS_MONTH names the month
 // ("small" or "mid"), BACKOFFICE_CENSUS_PART ("k/n") the part of the windows pressed, and each part
@@ -291,11 +297,94 @@ class tst_PrintCensus : public QObject {
         return claim.open(QIODevice::WriteOnly | QIODevice::NewOnly);
     }
 
-    // a press that prints or asks for a print's conditions
-    static bool printing(const QString &caption)
+    // a press that runs a window's query or asks for its conditions (a print is known by what it does)
+    static bool querying(const QString &caption)
     {
-        static const QRegularExpression words(u"打印|报表|查询|查找|统计|条件|汇总|输出"_s);
+        static const QRegularExpression words(u"查询|查找|统计|条件|汇总|输出"_s);
         return words.match(QString(caption).remove(u' ')).hasMatch();
+    }
+
+    // ---- the prints reached: each press under way, and whether a print was laid out meanwhile
+    PrintFinder m_finder;   // what the presses of each window do over the demo month
+    struct Under {
+        QString key;       // the window pressed (PrintFinder::keyOf)
+        QString caption;   // the press; a window's own press gets it once it has ended
+        bool laidOut = false, withRows = false;
+    };
+    QList<Under> m_under;   // innermost last
+    struct Reached {
+        bool laidOut = false, withRows = false;
+        QStringList told;   // what its presses were told
+    };
+    QHash<QString, Reached> m_reached;   // by window and press, "<key>\x1f<caption>"
+    QSet<QString> m_pressedIn;           // the windows pressed on
+    // the prints of the window the run presses and its presses that open windows of prints: each choice
+    // presses them again
+    QStringList m_choicePrints;
+    QSet<QString> m_openedFirst;   // the windows whose presses that open windows of prints the job pressed first
+
+    void beginPress(const QWidget *w, const QString &caption)
+    {
+        m_under.append({PrintFinder::keyOf(w), caption});
+        m_pressedIn.insert(m_under.last().key);
+    }
+    void endPress(const QString &caption = QString())
+    {
+        const Under u = m_under.takeLast();
+        Reached &r = m_reached[u.key + u'\x1f' + (caption.isEmpty() ? u.caption : caption)];
+        r.laidOut = r.laidOut || u.laidOut;
+        r.withRows = r.withRows || u.withRows;
+        for (const Messages::Shown &m : Messages::shown())
+            if (!r.told.contains(m.text))
+                r.told << m.text;
+    }
+    // a print laid out: of every press under way
+    void printLaidOut(bool rows)
+    {
+        for (Under &u : m_under) {
+            u.laidOut = true;
+            u.withRows = u.withRows || rows;
+        }
+    }
+    // the prints the census does not lay out with rows over the demo month (window by its class, print),
+    // and what it meets
+    static QString keptUnprinted(const QString &window, const QString &print)
+    {
+        static const QList<std::tuple<QString, QString, QString>> kept{
+            {u"frmEmp_SZS_List"_s, u"打印报表"_s, u"over the commission sheet the census opens it says 没有数据可打印"_s},
+            {u"frmGroup_QueryPay"_s, u"打印"_s,
+             u"it prints the checkouts of the current group booking, the one the census adds (a group whose commission is "
+             "counted and not paid), which has none"_s},
+            {u"frmGroup_TCSum"_s, u"打印报表"_s,
+             u"it counts the commission of the current group booking, the one the census adds, which has no checkout"_s}};
+        for (const auto &[w, p, why] : kept)
+            if (window == w && print == p)
+                return why;
+        return QString();
+    }
+    // every print the window's presses reach laid out with rows by this run, or why not
+    QStringList unprinted(const QString &target) const
+    {
+        QStringList out;
+        const QHash<QString, PrintFinder::Window> reached = m_finder.reachedFrom(target);
+        for (auto it = reached.cbegin(); it != reached.cend(); ++it)
+            for (const QString &caption : it->prints) {
+                const QString key = it.key() + u'\x1f' + caption;
+                const Reached r = m_reached.value(key);
+                if (r.withRows)
+                    continue;
+                if (const QString why = keptUnprinted(it.key(), caption); !why.isEmpty()) {
+                    qInfo("kept: %s / %s: %s", qPrintable(it->title), qPrintable(caption), qPrintable(why));
+                    continue;
+                }
+                const QString reason = !m_pressedIn.contains(it.key()) ? u"the census pressed nothing on its window"_s
+                    : !m_reached.contains(key)                          ? u"the census did not press it"_s
+                    : r.laidOut                                         ? u"laid out without rows"_s
+                    : r.told.isEmpty()                                  ? u"pressed, nothing laid out and nothing said"_s
+                                        : u"pressed, told: "_s + QString(r.told.first()).replace(u'\n', u' ').left(100);
+                out << u"%1 (%2) / %3: not laid out with rows over the month: %4"_s.arg(it->title, target, caption, reason);
+            }
+        return out;
     }
 
     // the grid printed is one of a window shown: each of its cells printed as the print shows it,
@@ -368,12 +457,16 @@ class tst_PrintCensus : public QObject {
             ReportEngine::setCellHook({});
             return;
         }
-        setGridPrintHook([this](const QTableView *v, const GridPrint &p) { gridPrinted(v, p); });
+        setGridPrintHook([this](const QTableView *v, const GridPrint &p) {
+            printLaidOut(gridDataRows(v) > 0);
+            gridPrinted(v, p);
+        });
         ReportEngine::setCellHook([this](const QString &value, const QString &printed, bool freeText) {
             if (!PrintCheck::printedWhole(value, printed, freeText))
                 m_broken << u"\"%1\" printed \"%2\""_s.arg(value, QString(printed).replace(u'\n', u"⏎"_s));
         });
         ReportEngine::setPreviewHook([this](const ReportEngine &r) {
+            printLaidOut(r.rows().recordCount() > 0);
             const QString name = m_window + u" / "_s + QFileInfo(r.templateFile()).fileName();
             m_book.readPrint(m_window, QFileInfo(r.templateFile()).fileName(), r.rows());
             m_prints.append({name, r.pages(), r.pageLayout(), periodShown(printedFor(), r.pages()), partShown(printedFor()),
@@ -461,16 +554,20 @@ class tst_PrintCensus : public QObject {
             m_window = outer;
             return;
         }
-        const QString caption = m_inner.isEmpty() ? pressing.section(u" / "_s, -1) : m_inner.last();
-        if (!printing(caption)) {
-            // a dialog with prints of its own (an editor's 打印): visited as a list window is
-            for (QAbstractButton *b : MenuWindows::buttons(dialog, true))
-                if (printing(MenuWindows::captionOf(b))) {
-                    visit(dialog);
-                    break;
-                }
+        // the press that opened it: a print (by what it does over the month) or a query
+        const QString caption = !m_under.isEmpty() && !m_under.last().caption.isEmpty() ? m_under.last().caption
+                                                                                          : pressing.section(u" / "_s, -1);
+        const PrintFinder::Window pressed = m_under.isEmpty() ? PrintFinder::Window() : m_finder.windows().value(m_under.last().key);
+        const PrintFinder::Window own = m_finder.window(dialog);
+        // a print's dialog: opened by a print, or a dialog of choices that prints opened by a press that opens it
+        const bool print = pressed.prints.contains(caption) || (pressed.opens.contains(caption) && !own.prints.isEmpty());
+        // a dialog with prints of its own (an editor's 打印): visited as a list window is
+        if (!print && (!own.prints.isEmpty() || !own.opens.isEmpty())) {
+            visit(dialog);
             return;
         }
+        if (!print && !querying(caption))
+            return;
         demoPeriod(dialog);
         // the option groups by their buttons' captions: the same order each time the dialog is made
         QMap<QWidget *, QList<QRadioButton *>> byParent;
@@ -488,24 +585,37 @@ class tst_PrintCensus : public QObject {
         int round = m_rounds[key]++;
         int combinations = 1;
         // the choices of a print dialog (a condition dialog keeps its own)
-        static const QRegularExpression prints(u"打印|报表|输出"_s);
-        if (prints.match(QString(caption).remove(u' ')).hasMatch())
+        if (print)
             for (const QList<QRadioButton *> &g : std::as_const(groups)) {
                 g.at(round % g.size())->setChecked(true);
                 round /= int(g.size());
                 combinations *= int(g.size());
             }
         m_again = m_rounds.value(key) < std::min(combinations, 8);
+        // its first print where it has one of its own (in its body too), else its first button that goes on
+        for (const auto &[c, target] : MenuWindows::presses(dialog, true, true))
+            if (own.prints.contains(c)) {
+                beginPress(dialog, c);
+                if (auto *b = qobject_cast<QAbstractButton *>(target))
+                    b->click();
+                else if (auto *a = qobject_cast<QAction *>(target))
+                    a->trigger();
+                endPress();
+                return;
+            }
         static const QRegularExpression back(u"^(取消|退出|关闭|返回|Cancel)$"_s);
         for (QAbstractButton *b : MenuWindows::buttons(dialog))
             if (!back.match(MenuWindows::captionOf(b).remove(u' ')).hasMatch()) {
+                beginPress(dialog, MenuWindows::captionOf(b));
                 b->click();
+                endPress();
                 return;
             }
     }
 
     // a list window a press opened (a sheet from its list, a month report, a statistics window): its
-    // period on the demo month and each of its print buttons pressed, with those they enable
+    // period on the demo month and each of its prints pressed (those it learned: a press that prints,
+    // one that opens a window of prints), with its queries before them and those they enable
     void visit(QWidget *window)
     {
         if (m_inner.size() >= 3)
@@ -516,31 +626,58 @@ class tst_PrintCensus : public QObject {
         const QString outer = m_window;
         m_window = window->windowTitle();
         QStringList done;
-        for (int n = 0; n < 12 && w && w->isVisible(); ++n) {
-            QAbstractButton *next = nullptr;
+        // the press of the caption where the window shows it enabled
+        const auto pressOf = [&](const QString &caption) {
+            for (const auto &[c, target] : w ? MenuWindows::presses(w, true, true) : QList<std::pair<QString, QObject *>>())
+                if (c == caption)
+                    return target;
+            return static_cast<QObject *>(nullptr);
+        };
+        // its prints as it opened, then its queries and the presses that open windows of prints, then its
+        // prints again (those a query fills)
+        QStringList again;
+        for (int n = 0; n < 24 && w && w->isVisible(); ++n) {
+            const PrintFinder::Window learned = m_finder.window(w);
             const QString also = VisitPresses.value(w->objectName());
-            for (QAbstractButton *b : MenuWindows::buttons(w, true))
-                if ((printing(MenuWindows::captionOf(b)) || MenuWindows::captionOf(b).remove(u' ') == also)
-                    && !done.contains(MenuWindows::captionOf(b))) {
-                    next = b;
-                    break;
+            QString caption;
+            for (int round = 0; round < 3 && caption.isEmpty(); ++round)
+                for (const auto &p : MenuWindows::presses(w, true, true)) {
+                    const bool print = learned.prints.contains(p.first);
+                    const bool take = round == 0 ? print && !done.contains(p.first)
+                        : round == 1 ? !print && (learned.opens.contains(p.first) || querying(p.first) || QString(p.first).remove(u' ') == also)
+                                           && !done.contains(p.first)
+                                     : print && done.contains(p.first) && !again.contains(p.first);
+                    if (take && !PrintFinder::isBack(p.first)) {
+                        caption = p.first;
+                        break;
+                    }
                 }
-            if (!next)
+            if (!caption.isEmpty() && done.contains(caption))
+                again << caption;
+            if (caption.isEmpty())
                 break;
-            const QString caption = MenuWindows::captionOf(next);
-            done << caption;
+            if (!done.contains(caption))
+                done << caption;
             m_inner << caption;
             for (int again = 0; again < 8; ++again) {
+                QObject *next = pressOf(caption);
+                if (!next)
+                    break;
                 m_again = false;
                 Messages::clear();
-                next->click();
+                beginPress(w, caption);
+                if (auto *b = qobject_cast<QAbstractButton *>(next))
+                    b->click();
+                else if (auto *a = qobject_cast<QAction *>(next))
+                    a->trigger();
                 MenuWindows::settle();
+                endPress();
                 for (const Messages::Shown &m : Messages::shown()) {
                     m_refusals << m_window + u" / "_s + caption + u": "_s + m.text.left(60);
                     m_book.heard(m.text);
                 }
                 m_book.readLists(m_window + u" / "_s + caption);
-                if (!m_again || !w || !next->isVisible() || !next->isEnabled())
+                if (!m_again || !w)
                     break;
             }
             m_inner.removeLast();
@@ -554,17 +691,19 @@ class tst_PrintCensus : public QObject {
     {
         const QString caption = pressing.section(u" / "_s, -1);
         for (const Messages::Shown &m : Messages::shown()) {
-            if (printing(caption))
+            if (m_finder.isPrint(window, caption) || querying(caption))
                 m_refusals << pressing + u": "_s + m.text.left(60);
             m_book.heard(m.text);
         }
         m_book.readLists(pressing);
         for (int i = 0; i < 8 && m_again && window; ++i) {
             m_again = false;
-            for (QAbstractButton *b : MenuWindows::buttons(window, true))
-                if (MenuWindows::captionOf(b) == caption) {
-                    QMetaObject::invokeMethod(b, "click", Qt::QueuedConnection);
+            for (const auto &[c, target] : MenuWindows::presses(window, true, true))
+                if (c == caption) {
+                    beginPress(window, caption);
+                    MenuWindows::pressLater(target);
                     MenuWindows::settle();
+                    endPress();
                     break;
                 }
         }
@@ -590,6 +729,21 @@ class tst_PrintCensus : public QObject {
                 db.exec(u"insert into System_Setup (Main_Item,Sub_Item,Item_Value,Item_Remark) values ('技师钟数统计模板','项目钟数',?,?)"_s,
                         {n < 10 ? u"0%1"_s.arg(n) : QString::number(n), u"A/%1钟/Y/,%2,/Null/Null/0/0"_s.arg(n + 1).arg(items.at(n % items.size()))});
         }
+        // a login of each operator on the month's day (用户表维护's login history), a cooking method (定义菜式做法) and
+        // a staff member's leave (员工考勤管理's summary): the demo month holds none
+        if (lacks(u"select ID from Logs"_s))
+            db.exec(u"insert into Logs (LoginTime,UserCode,Operate,AppVersion,CmptName) select ?,UserCode,'登录','1.0','前台1' from Users"_s,
+                    {day});
+        if (lacks(u"select ID from Prices_MethodType"_s))
+            db.exec(u"insert into Prices_MethodType (TypeCode,TypeName,UserCode,ModiTime) values ('01','烹调方法','007',?)"_s, {day});
+        if (lacks(u"select ID from Prices_Method"_s))
+            db.exec(u"insert into Prices_Method (TypeCode,MethodName,HelpTxt,UserCode,ModiTime) select TypeCode,'清蒸',Null,'007',? "
+                    "from Prices_MethodType"_s,
+                    {day});
+        if (lacks(u"select id from S_Emp_Holiday"_s))
+            db.exec(u"insert into S_Emp_Holiday (EmpCode,EmpName,StartTime,EndTime,Holiday_Days,KindType,Status,UserCode,ModiTime) "
+                    "select Code,Name,?,?,1,'事假',0,'007',? from S_Employee where Code=(select min(Code) from S_Employee)"_s,
+                    {day, s_first.addDays(15).toString(u"yyyy-MM-dd"_s) + u" 14:30:00"_s, day});
         // a group of the month whose commission is counted and not yet paid, first in the list
         // (查询团体消费情况及提成操作: its payment prints a receipt)
         if (lacks(u"select ID from Group_Booking where BookingNo='900001'"_s))
@@ -623,6 +777,9 @@ private slots:
         m_rounds.clear();
         m_seen.clear();
         m_book = {};
+        m_under.clear();
+        m_reached.clear();
+        m_pressedIn.clear();
     }
 
     void initTestCase()
@@ -646,6 +803,68 @@ private slots:
         const QString printedList = QDir(partsDir()).filePath(u"%1-%2.txt"_s.arg(monthName()).arg(m_part));
         if (!partsDir().isEmpty())
             QFile::remove(printedList);
+        // the hooks of the jobs, set once the month is open
+        WindowRuns::PressHooks hooks;
+        std::function<void(const WindowRuns::Target &, WindowRuns::ButtonRun &)> chooseDepartments;
+        // and the windows no menu opens, through their own prints
+        QList<WindowRuns::Target> targets = WindowRuns::menuTargets();
+        for (const auto &own : OwnPrintPaths)
+            targets.append({own.second, [cls = own.first] { return Windows::open(cls, Windows::NonModal); }});
+        // the jobs of the run: each window pressed, then a window's print choices of a list, each
+        // further entry the window pressed again; this part's jobs are every n-th
+        struct Job {
+            QString name;
+            QString window;
+            std::function<WindowRuns::ButtonRun()> run;
+        };
+        QList<Job> jobs;
+        for (const WindowRuns::Target &t : std::as_const(targets)) {
+            const int slices = LongWindows.value(t.name, 1);
+            for (int k = 0; k < slices; ++k)
+                jobs.append({slices > 1 ? u"%1 (%2/%3)"_s.arg(t.name).arg(k + 1).arg(slices) : t.name, t.name,
+                             [&hooks, &chooseDepartments, t, k, slices] {
+                                 WindowRuns::PressHooks part = hooks;
+                                 part.choicePart = k;
+                                 part.choiceParts = slices;
+                                 WindowRuns::ButtonRun done = WindowRuns::pressEveryButton({t}, part);
+                                 if (k == 0)
+                                     chooseDepartments(t, done);
+                                 return done;
+                             }});
+        }
+        for (const auto &[window, box] : ChoiceLists)
+            for (const WindowRuns::Target &t : std::as_const(targets))
+                for (int entry = 1; t.name == window && entry < 8; ++entry)
+                    jobs.append({u"%1 (%2 %3)"_s.arg(window, box).arg(entry), window, [&hooks, t, box = box, entry] {
+                        WindowRuns::PressHooks choose = hooks;
+                        choose.choices = {};
+                        bool chosen = false;
+                        choose.opened = [&](QWidget *w) {
+                            demoPeriod(w);
+                            for (QComboBox *c : w->findChildren<QComboBox *>())
+                                if (c->accessibleName() == box && entry < c->count()) {
+                                    c->setCurrentIndex(entry);
+                                    chosen = true;
+                                }
+                        };
+                        // a list without the entry: the window only opened and closed
+                        if (QPointer<QWidget> w = t.open()) {
+                            choose.opened(w);
+                            w->close();
+                            WindowRuns::closeAll();
+                        }
+                        return chosen ? WindowRuns::pressEveryButton({t}, choose) : WindowRuns::ButtonRun();
+                    }});
+        CensusParts::Part part;
+        const QList<Job> mine = part.share(jobs);
+        // what the presses of this part's windows do, learned over the demo month: the prints among them
+        QList<WindowRuns::Target> learned;
+        for (const Job &job : mine)
+            for (const WindowRuns::Target &t : std::as_const(targets))
+                if (t.name == job.window && std::none_of(learned.begin(), learned.end(), [&](const auto &l) { return l.name == t.name; }))
+                    learned << t;
+        const QStringList unreached = m_finder.learn(learned);
+        QVERIFY2(unreached.isEmpty(), qPrintable(u"\n"_s + unreached.join(u'\n')));
         auto db = WindowRuns::demoMonth(m_month);
         QVERIFY2(db, "the demo month could not be made");
         // the files the windows write into the working folder (the pay file) land in one of the part's own
@@ -697,20 +916,49 @@ private slots:
         }
         addLackingRows();
         watchPrints(true);
-        WindowRuns::PressHooks hooks;
         hooks.opened = [this](QWidget *w) {
             for (const Messages::Shown &m : Messages::shown())
                 m_book.heard(m.text);
             addLackingRows();   // again where an earlier window's press deleted them
             demoPeriod(w);
+            m_choicePrints = m_finder.window(w).prints + m_finder.window(w).opens;
+            // its presses that open windows of prints first, once a job, before any other press changes what it
+            // shows (a staff list's 打印报表 asks a current staff member, whom its find may leave it without)
+            if (!m_openedFirst.contains(PrintFinder::keyOf(w))) {
+                m_openedFirst.insert(PrintFinder::keyOf(w));
+                const QPointer<QWidget> shown(w);
+                for (const QString &caption : m_finder.window(w).opens)
+                    for (int round = 0; round < 8 && shown; ++round) {   // each choice of the print's dialog
+                        QObject *target = nullptr;
+                        for (const auto &p : MenuWindows::presses(w, true, true))
+                            if (p.first == caption)
+                                target = p.second;
+                        if (!target)
+                            break;
+                        m_again = false;
+                        Messages::clear();
+                        beginPress(w, caption);
+                        MenuWindows::pressLater(target);
+                        MenuWindows::settle();
+                        endPress();
+                        if (!m_again)
+                            break;
+                    }
+                m_again = false;
+            }
             for (QComboBox *c : w->findChildren<QComboBox *>())   // a print choice's first entry
                 for (const auto &choice : ChoiceLists)
                     if (c->accessibleName() == choice.second && c->currentIndex() < 0 && c->count() > 0)
                         c->setCurrentIndex(0);
         };
-        hooks.before = [this](QWidget *w) { m_window = w->windowTitle(); };
+        hooks.before = [this](QWidget *w) {
+            addLackingRows();   // again where the press before deleted them
+            m_window = w->windowTitle();
+            beginPress(w, QString());
+        };
         // every condition list of the windows pressed and of those the presses open
         hooks.after = [this, &lists](QWidget *w, const QString &pressing) {
+            endPress(pressing.section(u" / "_s, -1));
             lists->check(w);
             after(w, pressing);
         };
@@ -723,23 +971,13 @@ private slots:
         hooks.laterEnabled = true;
         hooks.bodyButtons = true;
         hooks.menuEntries = true;   // a print a toolbar's drop-down offers (导出 ▾ 打印表格)
-        hooks.choices = [](const QString &caption) { return printing(caption); };
-        // and the windows no menu opens, through their own prints
-        QList<WindowRuns::Target> targets = WindowRuns::menuTargets();
-        for (const auto &own : OwnPrintPaths)
-            targets.append({own.second, [cls = own.first] { return Windows::open(cls, Windows::NonModal); }});
-        // the jobs of the run: each window pressed, then a window's print choices of a list, each
-        // further entry the window pressed again; this part's jobs are every n-th
-        struct Job {
-            QString name;
-            QString window;
-            std::function<WindowRuns::ButtonRun()> run;
-        };
+        // after each choice its queries and its prints again
+        hooks.choices = [this](const QString &caption) { return querying(caption) || m_choicePrints.contains(caption); };
         // each department list of a window with the department the run deletes chosen (where the
         // window's history holds it) and the window's query pressed (after the window's presses): the
         // rows and totals of the run without the deletion
-        const auto chooseDepartments = [this, wholeDepartment, department, &lists](const WindowRuns::Target &t,
-                                                                                    WindowRuns::ButtonRun &done) {
+        chooseDepartments = [this, wholeDepartment, department, &lists](const WindowRuns::Target &t,
+                                                                         WindowRuns::ButtonRun &done) {
             for (const HistoryReadings::ConditionList &l : HistoryReadings::conditionLists()) {
                 if (l.choose == HistoryReadings::ConditionList::None || l.menu != t.name)
                     continue;
@@ -792,50 +1030,12 @@ private slots:
                 WindowRuns::closeAll();
             }
         };
-        QList<Job> jobs;
-        for (const WindowRuns::Target &t : std::as_const(targets)) {
-            const int slices = LongWindows.value(t.name, 1);
-            for (int k = 0; k < slices; ++k)
-                jobs.append({slices > 1 ? u"%1 (%2/%3)"_s.arg(t.name).arg(k + 1).arg(slices) : t.name, t.name,
-                             [&hooks, &chooseDepartments, t, k, slices] {
-                                 WindowRuns::PressHooks part = hooks;
-                                 part.choicePart = k;
-                                 part.choiceParts = slices;
-                                 WindowRuns::ButtonRun done = WindowRuns::pressEveryButton({t}, part);
-                                 if (k == 0)
-                                     chooseDepartments(t, done);
-                                 return done;
-                             }});
-        }
-        for (const auto &[window, box] : ChoiceLists)
-            for (const WindowRuns::Target &t : std::as_const(targets))
-                for (int entry = 1; t.name == window && entry < 8; ++entry)
-                    jobs.append({u"%1 (%2 %3)"_s.arg(window, box).arg(entry), window, [&hooks, t, box = box, entry] {
-                        WindowRuns::PressHooks choose = hooks;
-                        choose.choices = {};
-                        bool chosen = false;
-                        choose.opened = [&](QWidget *w) {
-                            demoPeriod(w);
-                            for (QComboBox *c : w->findChildren<QComboBox *>())
-                                if (c->accessibleName() == box && entry < c->count()) {
-                                    c->setCurrentIndex(entry);
-                                    chosen = true;
-                                }
-                        };
-                        // a list without the entry: the window only opened and closed
-                        if (QPointer<QWidget> w = t.open()) {
-                            choose.opened(w);
-                            w->close();
-                            WindowRuns::closeAll();
-                        }
-                        return chosen ? WindowRuns::pressEveryButton({t}, choose) : WindowRuns::ButtonRun();
-                    }});
         Messages::setScripted(true);
         WindowRuns::ButtonRun run;
         QList<std::pair<qint64, QString>> times;
-        CensusParts::Part part;
-        for (const Job &job : part.share(jobs)) {
+        for (const Job &job : std::as_const(mine)) {
             part.wentOver(job.window);
+            m_openedFirst.clear();
             QElapsedTimer took;
             took.start();
             m_book.beginJob(job.name);
@@ -890,6 +1090,10 @@ private slots:
             QVERIFY2(scans.isEmpty(), qPrintable(u"\n"_s + scans.join(u'\n')));
             return;
         }
+        // every print of this part's windows laid out with rows (by the job that presses their buttons)
+        for (const Job &job : mine)
+            if (job.name == job.window || job.name.startsWith(job.window + u" (1/"_s))
+                m_faults << unprinted(job.window);
         QElapsedTimer checking;
         checking.start();
         const int pages = checkPrints();

@@ -1,6 +1,7 @@
 #include "main/TestMain.h"
 #include "allwindows/CensusParts.h"
 #include "allwindows/MenuWindows.h"
+#include "allwindows/PrintFinder.h"
 #include "allwindows/WindowRuns.h"
 #include "app/AllWindows.h"
 #include "core/data/BaseSchema.h"
@@ -71,26 +72,7 @@ class tst_StoppedRunCensus : public QObject {
         bool answered = false;   // a window of the print's showed
     };
 
-    // What the presses of a window do over the demo month, learned before the states are gone over
-    struct Learned {
-        QStringList prints;    // a press during which the print path was asked for the window
-        QStringList runs;      // of a window a press opens: a press that staged rows and asked no print
-        QStringList opens;     // of a window a press opens: a press that opened a window of prints
-        QSet<QString> pressed;
-        QSet<QString> shown;   // every button and entry the window showed, enabled or not
-        QString title;         // its caption
-    };
-    QHash<QString, Learned> m_learned;   // by the window (keyOf)
-    // a press under way: its window, and the windows a print was asked for meanwhile
-    struct Press {
-        const QWidget *window = nullptr;
-        QString key;
-        QString caption;
-        QStringList stagedBefore;
-        QSet<const QWidget *> asked;
-        bool opensPrints = false;   // it opened a window of prints
-    };
-    QList<Press> m_presses;   // innermost last
+    PrintFinder m_finder;   // what the presses of each window do over the demo month
     QSet<QString> m_visited;   // the windows whose prints were looked for in a state, by caption
 
     inline static const QString kRefused = u"Lock request time out period exceeded."_s;
@@ -106,11 +88,7 @@ class tst_StoppedRunCensus : public QObject {
     QString m_lastPressed;                 // the window's press before
     bool m_printedInPress = false;         // a print was laid out during the press (a print that stages its rows)
 
-    static bool isBack(const QString &caption)
-    {
-        static const QRegularExpression back(u"^(取消|退出|关闭|返回|Cancel)"_s);
-        return back.match(caption).hasMatch();
-    }
+    static bool isBack(const QString &caption) { return PrintFinder::isBack(caption); }
     // the prints whose windows' rules have them do nothing where they have nothing to print, and why
     static QString keptSilent(const QString &name)
     {
@@ -122,93 +100,10 @@ class tst_StoppedRunCensus : public QObject {
                 return why;
         return QString();
     }
-    // the buttons and entries the census cannot press over the demo month (window, by the start of its
-    // caption, and press), and why: none of them prints
-    static QString keptUnpressed(const QString &window, const QString &press)
-    {
-        static const QList<std::tuple<QString, QString, QString>> kept{
-            {u"设置薪资项目"_s, u"保存"_s, u"enabled by an edit of the item"_s},
-            {u"员工信息"_s, u"保存"_s, u"enabled by an edit of the staff member"_s},
-            {u"查阅及设置薪资数据"_s, u"计算并保存"_s, u"enabled by a figure typed"_s},
-            {u"代码维护"_s, u"确认"_s, u"enabled by a name typed"_s},
-            {u"部门信息维护"_s, u"确认"_s, u"enabled by a name typed"_s},
-            {u"批量新增贵宾卡"_s, u"新增确认"_s, u"enabled by a range of card numbers typed and counted"_s},
-            {u"发行优惠券"_s, u"新增确认"_s, u"enabled by a range of coupon numbers typed and counted"_s},
-            {u"贵宾卡照片编辑"_s, u"保 存"_s, u"enabled by a picture taken or loaded"_s},
-            {u"贵宾卡初始化"_s, u"初始化确认"_s, u"enabled by a card read through the card reader"_s},
-            {u"用户表维护"_s, u"读 卡"_s, u"a card read of the edit panel, which the panel's save or cancel pressed before it closes"_s},
-            {u"定义报表项目"_s, u"报表操作 > 修改当前报表名"_s, u"its dialog closes at the entry pressed before it"_s},
-            {u"定义报表项目"_s, u"报表操作 > 删除当前报表"_s, u"its dialog closes at the entry pressed before it"_s},
-            {u"结帐单明细查询"_s, u"子系统单"_s, u"enabled on a line of another subsystem's checkout, which the demo month lacks"_s},
-            {u"查询其它子系统结帐提交记录"_s, u"结帐明细"_s, u"enabled on a submission with a checkout, which the demo month lacks"_s}};
-        for (const auto &[w, p, why] : kept)
-            if (window.startsWith(w) && press == p)
-                return why;
-        // the query-only card register keeps its changing buttons off
-        static const QStringList changing{u"新制卡"_s, u"登 记"_s, u"挂 失"_s, u"撤消挂失"_s, u"删 除"_s};
-        if (window == u"贵宾卡信息"_s && changing.contains(press))
-            return u"the card register opened for queries keeps its changing buttons off"_s;
-        return QString();
-    }
     // a month before the demo data's first rows (its ledger goes back a year)
     static QDate emptyMonth() { return WindowRuns::firstDay(WindowRuns::Month::Small).addYears(-2); }
-    // a window by its class (its caption may name what it shows: a salary sheet's name), else its caption
-    static QString keyOf(const QWidget *w) { return w->objectName().isEmpty() ? w->windowTitle() : w->objectName(); }
-
-    // every button and drop-down entry the window shows an operator, enabled or not
-    static QSet<QString> shownPresses(QWidget *w)
-    {
-        QSet<QString> out;
-        auto entries = [&](const QString &owner, const QMenu *menu) {
-            for (QAction *a : menu ? menu->actions() : QList<QAction *>())
-                if (!a->isSeparator() && a->isVisible())
-                    out.insert(owner + u" > "_s + a->text());
-        };
-        if (auto *f = qobject_cast<FunctionWindow *>(w)) {
-            for (QAction *a : f->toolBar()->actions())
-                if (auto *b = qobject_cast<QToolButton *>(f->toolBar()->widgetForAction(a)); b && !a->isSeparator() && a->isVisible()) {
-                    out.insert(MenuWindows::captionOf(b));
-                    entries(MenuWindows::captionOf(b), MenuWindows::dropDownOf(b, a));
-                }
-        } else if (auto *d = qobject_cast<FormWindow *>(w)) {
-            for (int i = 0; i < d->buttonRow()->count(); ++i)
-                if (auto *b = qobject_cast<QAbstractButton *>(d->buttonRow()->itemAt(i)->widget()); b && b->isVisible())
-                    out.insert(MenuWindows::captionOf(b));
-        }
-        for (QPushButton *b : w->findChildren<QPushButton *>())
-            if (b->window() == w && b->isVisible()) {
-                out.insert(MenuWindows::captionOf(b));
-                entries(MenuWindows::captionOf(b), b->menu());
-            }
-        for (QMenuBar *bar : w->findChildren<QMenuBar *>())
-            if (bar->window() == w && bar->isVisible())
-                for (QAction *m : bar->actions())
-                    if (m->menu() && m->isVisible())
-                        entries(QString(m->text()).remove(u'&'), m->menu());
-        return out;
-    }
-    void noteShown(QWidget *w)
-    {
-        if (!w)
-            return;
-        Learned &l = m_learned[keyOf(w)];
-        l.shown.unite(shownPresses(w));
-        l.title = w->windowTitle();
-    }
-
-    // the prints an operator presses on the window: those of its buttons and drop-down entries that
-    // asked the print path over the demo month
-    QList<std::pair<QString, QObject *>> prints(QWidget *w) const
-    {
-        QList<std::pair<QString, QObject *>> out;
-        if (!w)
-            return out;
-        const QStringList known = m_learned.value(keyOf(w)).prints;
-        for (const auto &p : MenuWindows::presses(w, true, true))
-            if (known.contains(p.first))
-                out << p;
-        return out;
-    }
+    static QString keyOf(const QWidget *w) { return PrintFinder::keyOf(w); }
+    QList<std::pair<QString, QObject *>> prints(QWidget *w) const { return m_finder.prints(w); }
     QObject *printOf(QWidget *w, const QString &caption) const
     {
         for (const auto &p : prints(w))
@@ -283,123 +178,18 @@ class tst_StoppedRunCensus : public QObject {
         MenuWindows::settle();
     }
 
-    // ---- learning what each press does, over the demo month
-
-    void beginPress(QWidget *w, const QString &caption)
-    {
-        m_presses.append({w, keyOf(w), caption, staged(), {}});
-    }
-    // the press ended: a print where the print path was asked for its window; a run where it staged
-    // rows otherwise
-    void endPress()
-    {
-        const Press p = m_presses.takeLast();
-        Learned &l = m_learned[p.key];
-        l.pressed.insert(p.caption);
-        if (p.opensPrints && !l.opens.contains(p.caption))
-            l.opens << p.caption;
-        if (p.asked.contains(p.window)) {
-            if (!l.prints.contains(p.caption))
-                l.prints << p.caption;
-        } else if (staged() != p.stagedBefore && !l.runs.contains(p.caption)) {
-            l.runs << p.caption;
-        }
-    }
-    // a list window or dialog a press opened: each of its buttons and entries pressed once (those a
-    // press enables too), but those that close it
-    void learnWindow(QWidget *dialog)
-    {
-        if (dialog->inherits("QAbstractPrintDialog") || dialog->inherits("QPrintPreviewDialog") || dialog->inherits("PagePreview")
-            || !(qobject_cast<FunctionWindow *>(dialog) || qobject_cast<FormWindow *>(dialog)))
-            return;
-        if (++m_depth > 2) {
-            --m_depth;
-            return;
-        }
-        QPointer<QWidget> w(dialog);
-        const QString key = keyOf(dialog);
-        const qsizetype opener = m_presses.size() - 1;
-        WindowRuns::demoPeriod(dialog);
-        WindowRuns::pickInTrees(dialog);
-        noteShown(dialog);
-        QSet<QString> done;
-        for (int n = 0; n < 40 && w && w->isVisible(); ++n) {
-            QObject *next = nullptr;
-            QString caption;
-            for (const auto &[c, target] : MenuWindows::presses(w, true, true))
-                if (!done.contains(c) && !isBack(QString(c).remove(u' '))) {
-                    next = target;
-                    caption = c;
-                    break;
-                }
-            if (!next)
-                break;
-            done.insert(caption);
-            beginPress(w, caption);
-            press(next);
-            endPress();
-            noteShown(w);
-        }
-        // the press that opened it opens a window of prints: gone over in the states too
-        if (const Learned &l = m_learned.value(key); opener >= 0 && (!l.prints.isEmpty() || !l.opens.isEmpty()))
-            m_presses[opener].opensPrints = true;
-        --m_depth;
-    }
-
     // every button and entry of the windows pressed over the demo month (and of the windows the presses
     // open), the presses that ask the print path learned; a button or entry no press reached listed
     void learn(const QList<WindowRuns::Target> &targets)
     {
-        auto db = WindowRuns::demoMonth();
-        QVERIFY2(db, "the demo month could not be made");
-        refuseStagedRows();
-        setPrintAskedHook([this](const QWidget *printedFor) {
-            const QWidget *w = printedFor ? printedFor->window() : nullptr;
-            if (m_presses.isEmpty())
-                m_faults << u"a print asked for %1 outside any press"_s.arg(w ? w->windowTitle() : u"no window"_s);
-            for (Press &p : m_presses)
-                p.asked.insert(w);
-        });
-        ReportEngine::setPreviewHook([](const ReportEngine &) {});
-        setGridPrintHook([](const QTableView *, const GridPrint &) {});
-        WindowRuns::PressHooks hooks;
-        hooks.opened = [this](QWidget *w) {
-            WindowRuns::demoPeriod(w);
-            WindowRuns::pickInTrees(w);
-            noteShown(w);
-        };
-        hooks.before = [this](QWidget *w) { beginPress(w, QString()); };
-        hooks.after = [this](QWidget *w, const QString &pressing) {
-            m_presses.last().caption = pressing.section(u" / "_s, -1);
-            endPress();
-            noteShown(w);
-        };
-        hooks.caught = [this](QWidget *d, const QString &) { learnWindow(d); };
-        hooks.bodyButtons = true;
-        hooks.laterEnabled = true;
-        hooks.menuEntries = true;
-        // a print a choice of the window lets print (a period ticked): each choice, then every press again
-        hooks.choices = [](const QString &caption) { return !isBack(QString(caption).remove(u' ')); };
-        const WindowRuns::ButtonRun run = WindowRuns::pressEveryButton(targets, hooks);
-        setPrintAskedHook({});
-        ReportEngine::setPreviewHook({});
-        setGridPrintHook({});
-        m_faults << run.failures;
+        m_faults << m_finder.learn(targets);
         int prints = 0;
-        for (auto it = m_learned.constBegin(); it != m_learned.constEnd(); ++it) {
+        for (auto it = m_finder.windows().constBegin(); it != m_finder.windows().constEnd(); ++it) {
             prints += int(it->prints.size());
             if (!it->prints.isEmpty())
                 qInfo("%s: prints %s", qPrintable(it->title), qPrintable(it->prints.join(u", "_s)));
-            for (const QString &c : it->shown) {
-                if (it->pressed.contains(c) || isBack(QString(c).remove(u' ')))
-                    continue;
-                if (const QString why = keptUnpressed(it->title, c); !why.isEmpty())
-                    qInfo("not pressed: %s / %s: %s", qPrintable(it->title), qPrintable(c), qPrintable(why));
-                else
-                    m_faults << u"%1 / %2: not reached: off whenever the census came to it over the demo month"_s.arg(it->title, c);
-            }
         }
-        qInfo("learned over the demo month: %d windows, %d presses, %d prints", int(m_learned.size()), run.pressed, prints);
+        qInfo("learned over the demo month: %d windows, %d prints", int(m_finder.windows().size()), prints);
     }
 
     // ---- the states
@@ -536,7 +326,7 @@ class tst_StoppedRunCensus : public QObject {
             WindowRuns::pickInTrees(dialog);
             pressPrints(dialog, where, NeverRun);
             // its runs, and its presses that open windows of prints
-            const Learned learned = m_learned.value(keyOf(dialog));
+            const PrintFinder::Window learned = m_finder.window(dialog);
             for (const QString &caption : learned.runs + learned.opens) {
                 if (!w || !w->isVisible())
                     break;
@@ -632,7 +422,7 @@ private slots:
                 for (const Messages::Shown &m : Messages::shown())
                     qInfo("%s: %s", qPrintable(pressing), qPrintable(m.text));
             const QString caption = pressing.section(u" / "_s, -1);
-            if (w && w->isVisible() && !m_learned.value(keyOf(w)).prints.contains(caption) && staged() != m_before
+            if (w && w->isVisible() && !m_finder.isPrint(w, caption) && staged() != m_before
                 && !m_printedInPress)
                 runStates(w, caption, pressing);
             m_lastPressed = caption;
@@ -651,7 +441,7 @@ private slots:
         ReportEngine::setPreviewHook({});
         setGridPrintHook({});
         // every window of prints gone over in a state
-        for (auto it = m_learned.constBegin(); it != m_learned.constEnd(); ++it)
+        for (auto it = m_finder.windows().constBegin(); it != m_finder.windows().constEnd(); ++it)
             if (!it->prints.isEmpty() && !m_visited.contains(it.key()))
                 m_faults << u"%1: its prints (%2) not reached: the window was gone over in no state"_s.arg(it->title, it->prints.join(u", "_s));
         qInfo("%d windows, %d presses, %d prints pressed before any run, %d runs over a month that holds nothing and "

@@ -53,6 +53,7 @@ private Q_SLOTS:
     void headAndExtraClocksWithFormula();
     void dayByDayFormulaOverThePeriod();
     void dayTotalsPastTheRange();
+    void unshownFigureNamedAsTheGridShowsIt();
 
 private:
     static void order(const QString &emp, const QString &price, double clocks, const QString &time, int source = 1)
@@ -359,6 +360,31 @@ void TstSumZS::dayTotalsPastTheRange()
              qPrintable(Messages::lastText()));
     QVERIFY(rows(u"op"_s).isEmpty());
     QVERIFY(rows(u"Dayop"_s).isEmpty());
+}
+
+// A staged figure the grid cannot show (a technician's row changed by another program as the run staged
+// it): told as the rows load, naming the row by its technician and the column by the template's caption
+void TstSumZS::unshownFigureNamedAsTheGridShowsIt()
+{
+    order(u"012"_s, u"P01"_s, 1.5, u"2024-05-01 10:00:00"_s);
+    order(u"013"_s, u"P02"_s, 2, u"2024-05-01 11:00:00"_s, 2);
+    {
+        const Database::EmbeddedOnly otherProgram;
+        DBConn().exec(u"Create Trigger PastTheRange After Insert On RptAllSum When new.PriceID='012' "
+                      "Begin Update RptAllSum Set M0=1e16 Where ID=new.ID; End"_s);
+    }
+    open();
+    period(u"2024-05-01 08:00:00"_s, u"2024-05-02 07:59:59"_s);
+    sum();
+    MoneyRange::tellNow();
+    QCOMPARE(w->grid()->rowCount(), 2);
+    QStringList told;
+    for (const Messages::Shown &m : Messages::shown())
+        if (m.text.contains(u"不能显示"_s))
+            told << m.text;
+    QCOMPARE(told.size(), 1);
+    QVERIFY2(told.first().contains(u"\n技师 012 的足疗"_s), qPrintable(told.first()));
+    QVERIFY2(!told.first().contains(u"项目"_s) && !told.first().contains(u"M0"_s), qPrintable(told.first()));
 }
 
 QB_TEST_MAIN(TstSumZS)

@@ -49,6 +49,8 @@ private Q_SLOTS:
     void printTitleAndFoot();
     void printWithoutRows_data();
     void printWithoutRows();
+    void printNamesTheQuery_data();
+    void printNamesTheQuery();
 
 private:
     frmEMP_Penalty *openMode(int mode);
@@ -355,6 +357,58 @@ void TstPenaltyRegister::printWithoutRows()
     QCOMPARE(lines.value(0), u"2016-09-06 08:00:00 至 2016-09-07 07:59:59 技师%1登记表"_s.arg(mode == 1 ? u"奖励"_s : u"罚款"_s));
     QVERIFY2(lines.contains(printed), qPrintable(lines.join(u" | "_s)));
     QVERIFY2(!lines.contains(u"工号"_s) && !lines.contains(u"合计"_s), qPrintable(lines.join(u" | "_s)));
+}
+
+// The print names the query its rows come from under its title: the code and the state chosen, the
+// registration time while ticked, the period queried where the pickers have moved since (the title
+// shows them as they stand)
+void TstPenaltyRegister::printNamesTheQuery_data()
+{
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QString>("state");
+    QTest::addColumn<bool>("byEntry");
+    QTest::addColumn<bool>("moved");        // the period pickers moved after the query
+    QTest::addColumn<QString>("named");     // the line under the title; empty: none
+    QTest::newRow("code and state") << u"001"_s << u"未审核"_s << false << false << u"员工号：001  状态：未审核"_s;
+    QTest::newRow("state alone") << QString() << u"未作废"_s << false << false << u"状态：未作废"_s;
+    QTest::newRow("registration time") << u"001"_s << u"(全部)"_s << true << false
+                                       << u"登记时间：2016-09-01 00:00:00至2016-09-10 00:00:59  员工号：001"_s;
+    QTest::newRow("period moved") << QString() << u"(全部)"_s << false << true
+                                  << u"罚款时间：2016-09-06 08:00:00至2016-09-07 07:59:59"_s;
+    QTest::newRow("nothing but the period") << QString() << u"(全部)"_s << false << false << QString();
+}
+
+void TstPenaltyRegister::printNamesTheQuery()
+{
+    QFETCH(QString, code);
+    QFETCH(QString, state);
+    QFETCH(bool, byEntry);
+    QFETCH(bool, moved);
+    QFETCH(QString, named);
+    add(u"001"_s, 0, 12.5, 1, u"2016-09-06 09:00:00"_s, u"2016-09-06 09:00:00"_s);
+    auto *r = openMode(0);
+    setPeriod(r, u"2016-09-06 08:00:00"_s, u"2016-09-07 07:59:59"_s);
+    typeText(r->codeBox(), code);
+    r->stateBox()->setCurrentText(state);
+    if (byEntry) {
+        QTest::mouseClick(r->entryBox(), Qt::LeftButton);
+        r->entryPicker(0)->setDateTime(QDateTime::fromString(u"2016-09-01 00:00:00"_s, ServerTime::kFormat));
+        r->entryPicker(1)->setDateTime(QDateTime::fromString(u"2016-09-10 00:00:00"_s, ServerTime::kFormat));
+    }
+    click(r, u"view"_s);
+    QCOMPARE(r->grid()->rowCount(), 1);
+    if (moved)
+        setPeriod(r, u"2016-09-08 08:00:00"_s, u"2016-09-09 07:59:59"_s);
+    QStringList lines;
+    ReportEngine::setPreviewHook([&](const ReportEngine &e) { lines = e.text().split(u'\n'); });
+    click(r, u"print"_s);
+    QVERIFY2(!lines.isEmpty(), qPrintable(Messages::lastText()));
+    QCOMPARE(lines.value(0), moved ? u"2016-09-08 08:00:00 至 2016-09-09 07:59:59 技师罚款登记表"_s
+                                   : u"2016-09-06 08:00:00 至 2016-09-07 07:59:59 技师罚款登记表"_s);
+    if (named.isEmpty())
+        QCOMPARE(lines.value(1), u"工号"_s);
+    else
+        QCOMPARE(lines.value(1), named);
 }
 
 QB_TEST_MAIN(TstPenaltyRegister)

@@ -81,8 +81,9 @@ PrintSubject headerSubject(const QString &header, const PrintSubject &window)
         s.title = parts.takeFirst();
     // a header that names a period of its own says it as the window's query had it
     const bool ownPeriod = std::any_of(parts.begin(), parts.end(), [](const QString &p) { return !namedDates(p).isEmpty(); });
-    if (!ownPeriod && !namesConditions(QStringList(parts) << s.title, window.conditions))
-        parts << window.conditions;
+    if (const QString unnamed = ownPeriod ? QString() : unnamedConditions(QStringList(parts) << s.title, window.conditions);
+        !unnamed.isEmpty())
+        parts << unnamed;
     s.conditions = parts.join(u"    "_s);
     if (!s.title.contains(window.part))
         s.part = window.part;

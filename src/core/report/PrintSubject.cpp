@@ -145,18 +145,26 @@ QStringList namedDates(const QString &text)
     return out;
 }
 
+QString unnamedConditions(const QStringList &texts, const QString &conditions)
+{
+    const QString all = texts.join(u'\n');
+    if (conditions.isEmpty() || all.contains(conditions))
+        return QString();
+    const QStringList shown = namedDates(all);
+    static const QRegularExpression between(u"\\s{2,}"_s);
+    QStringList unnamed;
+    for (const QString &part : conditions.split(between, Qt::SkipEmptyParts)) {
+        const QStringList dates = namedDates(part);
+        if (!all.contains(part)
+            && (dates.isEmpty() || !std::all_of(dates.begin(), dates.end(), [&](const QString &d) { return shown.contains(d); })))
+            unnamed << part;
+    }
+    return unnamed.join(u"  "_s);
+}
+
 bool namesConditions(const QStringList &texts, const QString &conditions)
 {
-    if (conditions.isEmpty())
-        return true;
-    const QString all = texts.join(u'\n');
-    if (all.contains(conditions))
-        return true;
-    const QStringList dates = namedDates(conditions);
-    if (dates.isEmpty())
-        return false;
-    const QStringList shown = namedDates(all);
-    return std::all_of(dates.begin(), dates.end(), [&](const QString &d) { return shown.contains(d); });
+    return unnamedConditions(texts, conditions).isEmpty();
 }
 
 QString PrintFooter::pageOf(int page, int count)

@@ -36,7 +36,10 @@ PrintSubject printSubject(const QWidget *window);
 void setPrintConditions(QWidget *window, const QString &conditions);
 // the dates ("yyyy-MM-dd") a text names
 QStringList namedDates(const QString &text);
-// whether the texts already name the conditions: every date of them, or the whole text
+// the parts of the conditions (two blanks or more between them) the texts do not name yet, each named by
+// its whole text or by every date of it; joined as they stand
+QString unnamedConditions(const QStringList &texts, const QString &conditions);
+// whether the texts already name every part of the conditions
 bool namesConditions(const QStringList &texts, const QString &conditions);
 
 namespace PrintFooter {

@@ -1463,8 +1463,8 @@ ReportEngine::LayoutTask ReportEngine::layOut()
         QStringList lines;
         if (!partSaid)
             lines << m_subject.part;
-        if (!namesConditions(said, m_subject.conditions))
-            lines << m_subject.conditions;
+        if (const QString unnamed = unnamedConditions(said, m_subject.conditions); !unnamed.isEmpty())
+            lines << unnamed;
         if (lines.isEmpty())
             return;
         const QFont f = printFont(std::min(bodySize, 9));

@@ -1011,12 +1011,22 @@ void DataGrid::requery(const QString &findCriteria)
     tellUnshownFigures();
 }
 
+void DataGrid::setCodes(const QHash<QString, QString> &held)
+{
+    m_codes.clear();
+    for (auto it = held.cbegin(); it != held.cend(); ++it)
+        m_codes.insert(it.key().toLower(), it.value());
+}
+
 QString DataGrid::rowNamed(int row) const
 {
     const Recordset &rs = m_model->recordset();
     const QList<GridColumn> &cols = m_model->columns();
-    // by its codes where it holds them, else as the list shows it
-    QString name = MoneyRange::rowName(rs, row);
+    // by its codes where it holds them (each field as the code it holds), else as the list shows it
+    QStringList fields = rs.fieldNames();
+    for (QString &f : fields)
+        f = m_codes.value(f.toLower(), f);
+    QString name = MoneyRange::rowName(fields, [&](int i) { return rs.valueAt(row, i); }, rs.baseTable());
     if (name.isEmpty() || name.startsWith(u"序号 "_s)) {
         for (int c = 0; c < cols.size(); ++c) {
             const int f = m_model->fieldOf(c);

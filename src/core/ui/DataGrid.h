@@ -204,6 +204,10 @@ public:
         m_columnSetup = std::move(f);
         m_setupEveryLoad = runs == SetupRuns::EveryLoad;
     }
+    // the codes fields hold where they are of another kind than the field's name says ({"PriceID",
+    // "EmpCode"}: a technician's code staged where an item's code stands): a row a message names is named
+    // by them as its window names it ("技师 012", never "项目 012")
+    void setCodes(const QHash<QString, QString> &held);
     void onRowChange(std::function<void(int previousRow)> f) { m_rowChange = std::move(f); }
     void onBeforeCellUpdate(std::function<void(GridCellUpdate &)> f) { m_beforeUpdate = std::move(f); }
     // The refusal of the cell's new value by its number column's rule and domain (NumberRule::typed),
@@ -335,6 +339,7 @@ private:
     QString m_buttonKey;
     bool m_declaredAdd = false, m_declaredChange = true, m_declaredDelete = false;
 
+    QHash<QString, QString> m_codes;   // setCodes, by the field in lower case
     std::function<void()> m_columnSetup;
     bool m_setupEveryLoad = false;
     int m_setupFor = -1;   // the set of columns the handler last ran for

@@ -324,17 +324,18 @@ ButtonRun pressEveryButton(const QList<Target> &targets, const PressHooks &hooks
                 took = true;
                 c->click();
                 MenuWindows::settle();
+                // its buttons, and its drop-down entries where the run presses them (导出 ▾ 打印表格)
                 QStringList again;
-                for (QAbstractButton *b : MenuWindows::buttons(w, hooks.bodyButtons))
-                    if (hooks.choices(MenuWindows::captionOf(b)))
-                        again << MenuWindows::captionOf(b);
+                for (const auto &p : presses())
+                    if (hooks.choices(p.first))
+                        again << p.first;
                 for (int i = 0; i < again.size(); ++i) {
                     if (!press(again[i]))
                         break;
                     if (w)
-                        for (QAbstractButton *b : MenuWindows::buttons(w, hooks.bodyButtons))
-                            if (hooks.choices(MenuWindows::captionOf(b)) && !again.contains(MenuWindows::captionOf(b)))
-                                again << MenuWindows::captionOf(b);
+                        for (const auto &p : presses())
+                            if (hooks.choices(p.first) && !again.contains(p.first))
+                                again << p.first;
                 }
             }
         }
