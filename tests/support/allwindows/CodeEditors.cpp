@@ -1,6 +1,7 @@
 #include "allwindows/CodeEditors.h"
 
 #include "allwindows/MenuWindows.h"
+#include "allwindows/WindowRuns.h"
 #include "cards/frmCard_Add.h"
 #include "core/data/Database.h"
 #include "core/data/Globals.h"
@@ -54,25 +55,11 @@ template <class W> W *menuWindow(const QString &caption)
 // set for it) so that the census drives it, and shown; nullptr when the press opens none
 template <class W> W *openedBy(QWidget *opener, const std::function<void()> &press)
 {
-    if (!opener)
-        return nullptr;
-    QPointer<QWidget> opened;
-    bool reopening = false;
-    Windows::setInterceptor([&](const QString &className, Windows::Mode mode) {
-        if (reopening)
-            return false;
-        reopening = true;
-        opened = Windows::open(className,
-                               mode == Windows::Modal ? Windows::NonModal
-                               : mode == Windows::NewInstance ? Windows::NewNonModal
-                                                              : mode,
-                               opener);
-        reopening = false;
+    QWidget *opened = WindowRuns::openedBy(opener, [&] {
+        press();
         return true;
     });
-    press();
-    Windows::setInterceptor({});
-    auto *w = qobject_cast<W *>(opened.data());
+    auto *w = qobject_cast<W *>(opened);
     if (w)
         WindowTestBase::expose(w);
     MenuWindows::settle();

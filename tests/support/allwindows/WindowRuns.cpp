@@ -98,6 +98,31 @@ bool pressIn(QWidget *w, const QString &press)
 }
 }
 
+QWidget *openedBy(QWidget *opener, const std::function<bool()> &press, bool keptByTest)
+{
+    if (!opener)
+        return nullptr;
+    QPointer<QWidget> opened;
+    bool reopening = false;
+    Windows::setInterceptor([&](const QString &className, Windows::Mode mode) {
+        if (reopening)
+            return false;
+        reopening = true;
+        opened = Windows::open(className,
+                               mode == Windows::Modal         ? Windows::NonModal
+                               : mode == Windows::NewInstance ? Windows::NewNonModal
+                                                              : mode,
+                               opener);
+        reopening = false;
+        if (opened && keptByTest)
+            opened->setProperty(DialogCatcher::KeptByTest, true);
+        return true;
+    });
+    const bool pressed = press();
+    Windows::setInterceptor({});
+    return pressed ? opened.data() : nullptr;
+}
+
 Target reachedThrough(const QString &menuItem, const QStringList &presses)
 {
     return Target{(QStringList{menuItem} + presses).join(u" / "_s), [menuItem, presses]() -> QWidget * {
@@ -110,27 +135,7 @@ Target reachedThrough(const QString &menuItem, const QStringList &presses)
             if (!w)
                 return nullptr;
             MenuWindows::settle();
-            QPointer<QWidget> opened;
-            bool reopening = false;
-            Windows::setInterceptor([&](const QString &className, Windows::Mode mode) {
-                if (reopening)
-                    return false;
-                reopening = true;
-                opened = Windows::open(className,
-                                       mode == Windows::Modal         ? Windows::NonModal
-                                       : mode == Windows::NewInstance ? Windows::NewNonModal
-                                                                      : mode,
-                                       w);
-                reopening = false;
-                if (opened)
-                    opened->setProperty(DialogCatcher::KeptByTest, true);
-                return true;
-            });
-            const bool pressed = pressIn(w, press);
-            Windows::setInterceptor({});
-            if (!pressed)
-                return nullptr;
-            w = opened;
+            w = openedBy(w, [&] { return pressIn(w, press); }, true);
         }
         return w.data();
     }};

@@ -28,6 +28,11 @@ QList<Target> menuTargets();
 // button on the first row that shows the text in a cell. The target opens nothing (nullptr) where a
 // press is not found or opens no window.
 Target reachedThrough(const QString &menuItem, const QStringList &presses);
+
+// the window a press in opener opens, a modal one opened modeless so that the test goes on with it;
+// null where the press was not made (press gives false) or opened nothing
+QWidget *openedBy(QWidget *opener, const std::function<bool()> &press, bool keptByTest = false);
+
 // closes every open window but the main window, and lets what that queues run
 void closeAll();
 
