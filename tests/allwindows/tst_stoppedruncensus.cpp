@@ -134,14 +134,7 @@ class tst_StoppedRunCensus : public QObject {
         DBConn().exec(on ? u"insert into CensusRefusing values (1)"_s : u"delete from CensusRefusing"_s);
     }
     // the staged rows, per table
-    QStringList staged() const
-    {
-        QStringList out;
-        const Database::EmbeddedOnly census;
-        for (const QString &t : m_staging)
-            out << TestDb::rows(u"select count(*), max(rowid), total(rowid) from %1"_s.arg(t)).join(u';');
-        return out;
-    }
+    QStringList staged() const { return PrintFinder::staged(m_staging); }
 
     // whether the template reads staged rows: its table or a join a staging table
     bool readsStaged(const QString &templateFile)

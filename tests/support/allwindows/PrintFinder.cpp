@@ -163,14 +163,7 @@ private:
     int m_depth = 0;
 
     // the staged rows, per table
-    QStringList staged() const
-    {
-        QStringList out;
-        const Database::EmbeddedOnly census;
-        for (const QString &t : m_staging)
-            out << TestDb::rows(u"select count(*), max(rowid), total(rowid) from %1"_s.arg(t)).join(u';');
-        return out;
-    }
+    QStringList staged() const { return PrintFinder::staged(m_staging); }
     void noteShown(QWidget *w)
     {
         if (!w)
@@ -285,6 +278,15 @@ bool PrintFinder::isBack(const QString &caption)
 {
     static const QRegularExpression back(u"^(取消|退出|关闭|返回|Cancel)"_s);
     return back.match(QString(caption).remove(u' ')).hasMatch();
+}
+
+QStringList PrintFinder::staged(const QStringList &tables)
+{
+    QStringList out;
+    const Database::EmbeddedOnly census;
+    for (const QString &t : tables)
+        out << TestDb::rows(u"select count(*), max(rowid), total(rowid) from %1"_s.arg(t)).join(u';');
+    return out;
 }
 
 QStringList PrintFinder::stagingTables()

@@ -54,6 +54,8 @@ public:
     static bool isBack(const QString &caption);
     // the staging tables of the schema
     static QStringList stagingTables();
+    // the rows staged in each of the tables (count and row ids), to see whether a press staged any
+    static QStringList staged(const QStringList &tables);
 
 private:
     QHash<QString, Window> learnOne(const WindowRuns::Target &target, QStringList &failures);
