@@ -82,16 +82,7 @@ int rowsOf(const Catalogue &c, const QVariant &code)
 // the rows of a selection on the embedded file, as the server would answer them (its locking hints aside)
 QList<QVariantList> answeredFromTheFile(QString sql, const QVariantList &values)
 {
-    sql.remove(u" WITH (UPDLOCK, HOLDLOCK)"_s);
-    const Recordset rs = DBConn().query(sql, values);
-    QList<QVariantList> out;
-    for (int r = 0; r < rs.recordCount(); ++r) {
-        QVariantList row;
-        for (int c = 0; c < rs.fieldCount(); ++c)
-            row << rs.valueAt(r, c);
-        out << row;
-    }
-    return out;
+    return RecordingDriver::answeredFromTheFile(sql.remove(u" WITH (UPDLOCK, HOLDLOCK)"_s), values);
 }
 
 } // namespace

@@ -53,20 +53,6 @@ QString restFeeRuleSql(int tno, const QString &id)
         .arg(id);
 }
 
-// the rows of the same selection on the embedded file, as the server would answer them
-QList<QVariantList> answeredFromTheFile(const QString &sql, const QVariantList &values)
-{
-    const Recordset rs = DBConn().query(sql, values);
-    QList<QVariantList> out;
-    for (int r = 0; r < rs.recordCount(); ++r) {
-        QVariantList row;
-        for (int c = 0; c < rs.fieldCount(); ++c)
-            row << rs.valueAt(r, c);
-        out << row;
-    }
-    return out;
-}
-
 // SQL Server's words for a delete its reference refuses (SQL Server 2005 and later, through ODBC)
 QString serverRefusal(const QString &table, const QString &column, const QString &refTable)
 {
@@ -186,7 +172,7 @@ void TstReferences::deleteRefusedNamesWhatHoldsTheRow()
     server->answer = [&](const QString &sql, const QVariantList &bound) -> QList<QVariantList> {
         if (sql.startsWith(u"DELETE"_s))
             throw DbError(serverText);
-        return answeredFromTheFile(sql, bound);
+        return RecordingDriver::answeredFromTheFile(sql, bound);
     };
     Database onServer(u"references server"_s);
     onServer.openServerDriver(server);
@@ -268,7 +254,7 @@ void TstReferences::serverFormsOfTheRefusal()
             throw DbError(serverText, QString(), codes);
         if (!rowsFound)
             throw DbError(u"Invalid object name 'Prices_XiuXiFei'."_s);
-        return answeredFromTheFile(sql, bound);
+        return RecordingDriver::answeredFromTheFile(sql, bound);
     };
     Database onServer(u"references server"_s);
     onServer.openServerDriver(server);
@@ -360,7 +346,7 @@ void TstReferences::referenceUnderAnotherName()
         }
         if (!sql.startsWith(u"select"_s))
             throw refused;
-        return answeredFromTheFile(sql, bound);
+        return RecordingDriver::answeredFromTheFile(sql, bound);
     };
     Database onServer(u"references server"_s);
     onServer.openServerDriver(server);

@@ -1,6 +1,7 @@
 #include "RecordingDriver.h"
 
 #include "core/data/BaseSchema.h"
+#include "core/data/Database.h"
 #include "core/data/DbError.h"
 
 #include <QDateTime>
@@ -147,4 +148,17 @@ QString RecordingDriver::Sent::rendered() const
     for (const QVariant &v : values)
         out << literal(v);
     return out.join(u", "_s);
+}
+
+QList<QVariantList> RecordingDriver::answeredFromTheFile(const QString &sql, const QVariantList &values)
+{
+    const Recordset rs = DBConn().query(sql, values);
+    QList<QVariantList> out;
+    for (int r = 0; r < rs.recordCount(); ++r) {
+        QVariantList row;
+        for (int c = 0; c < rs.fieldCount(); ++c)
+            row << rs.valueAt(r, c);
+        out << row;
+    }
+    return out;
 }

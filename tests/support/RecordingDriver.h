@@ -35,4 +35,6 @@ public:
     bool rollbackTransaction() override;
 
     static QString literal(const QVariant &v);
+    // the rows of a selection read from the embedded database (DBConn), as the server would answer them
+    static QList<QVariantList> answeredFromTheFile(const QString &sql, const QVariantList &values);
 };
