@@ -128,14 +128,10 @@ QString itemKey(ItemKind kind, const QString &code) { return (kind == ItemKind::
 QString itemUseSql(const QueryCondition &c)
 {
     const Dialect &d = DBConn().dialect();
+    // the matching IDs first, so that the rows are read in ID order rather than sorted whole
     return u"SELECT Card_Item_UseList.*, "_s
         + d.concat({u"CASE WHEN PriceType='保健' THEN 'S' ELSE 'C' END"_s, u"PriceID"_s}) + u" AS ItemKey"
-        " FROM Card_Item_UseList"_s + c.where() + u" Order By ID"_s;
-}
-
-QString itemUseTotalsSql(const QueryCondition &c)
-{
-    return u"SELECT Sum(UseNum),Sum(GainNum) FROM Card_Item_UseList"_s + c.where();
+        " FROM Card_Item_UseList WHERE ID IN (SELECT ID FROM Card_Item_UseList"_s + c.where() + u") Order By ID"_s;
 }
 
 QString itemNamesSql(bool withCategories, bool byName)

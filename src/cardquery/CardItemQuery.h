@@ -47,7 +47,6 @@ struct ItemUseFilter {
 QueryCondition itemUseCondition(const ItemUseFilter &f);
 // the ledger rows with ItemKey: the item's kind ("S" service, "C" category) and code
 QString itemUseSql(const QueryCondition &c);
-QString itemUseTotalsSql(const QueryCondition &c);
 // the key of an item as itemUseSql gives it
 QString itemKey(ItemKind kind, const QString &code);
 // (ItemKey, name) of the service items, then of the categories when the beauty tables exist

@@ -145,9 +145,8 @@ void frmCard_Item_UseList::queryItemUse()
     g().QueryWhereParams = c.params;
     try {
         Recordset rs = DBConn().query(CardItemQuery::itemUseSql(c), c.params);
-        Recordset sums = DBConn().query(CardItemQuery::itemUseTotalsSql(c), c.params);
-        const QVariant used = sums.isEmpty() ? QVariant() : sums.value(0);
-        const QVariant got = sums.isEmpty() ? QVariant() : sums.value(1);
+        const QVariant used = rs.sum(u"UseNum"_s);
+        const QVariant got = rs.sum(u"GainNum"_s);
         m_grid->setRecordset(rs);
         m_grid->setFooter(u"使用数量"_s, footerText(used));
         m_grid->setFooter(u"获取数量"_s, used.isNull() ? u"0"_s : footerText(got));

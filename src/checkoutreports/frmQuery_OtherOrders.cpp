@@ -168,7 +168,7 @@ void frmQuery_OtherOrders::QuerySubmissions()
         Recordset rs = DBConn().query(u"Select *,"_s + StateValue + u" as BLSY from Other_Orders"_s + c.where()
                                           + u" Order By SendTime"_s,
                                       c.params);
-        const QVariant sum = DBConn().scalar(u"Select Sum(RecvMoney) From Other_Orders"_s + c.where(), c.params);
+        const QVariant sum = rs.sum(u"RecvMoney"_s);
         m_grid->setRecordset(rs);
         m_grid->setFooter(u"金额"_s, sum.isNull() ? u"0"_s : TextUtil::numberText(sum.toDouble()));
     });

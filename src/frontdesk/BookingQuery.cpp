@@ -125,8 +125,11 @@ int BuildBookingSummary(Grouping g, const QString &start, const QString &end, Pr
     if (g <= ByOperator) {
         const QString column = QString::fromLatin1(OperatorColumns[g]);
         QHash<QString, int> index;
-        Recordset rs = db.query(u"select Count(distinct Pkf.ID) as RecordCount,"_s + column + u" As SumUser"_s
-                                    + BookingJoin + bounds + u" Group By "_s + column,
+        // the bookings of each and their fulfilled rooms and technicians in one pass
+        Recordset rs = db.query(u"select Count(distinct Pkf.ID) as RecordCount,"
+                                "Sum(CASE WHEN lower(Pkf_SucceedList.TableName)='house' THEN 1 END) AS HouseCount,"
+                                "Sum(CASE WHEN lower(Pkf_SucceedList.TableName)='house' THEN NULL ELSE 1 END) AS EmpCount,"_s
+                                    + column + u" As SumUser"_s + BookingJoin + bounds + u" Group By "_s + column,
                                 period);
         pass(rs);
         for (rs.moveFirst(); !rs.eof(); rs.moveNext(), stepped()) {
@@ -136,19 +139,12 @@ int BuildBookingSummary(Grouping g, const QString &start, const QString &end, Pr
                 it = index.insert(key, int(rows.size()));
                 rows.append({key, key.isEmpty() ? QString() : LookupUserName(key), {}, {}, {}});
             }
-            grow(rows[*it].records, rs.value(u"RecordCount"_s));
-        }
-        Recordset kinds = db.query(u"select Count(*) AS HECount,Pkf_SucceedList.TableName,"_s + column
-                                       + u" As SumUser"_s + BookingJoin + bounds
-                                       + u" Group By Pkf_SucceedList.TableName,"_s + column,
-                                   period);
-        pass(kinds);
-        for (kinds.moveFirst(); !kinds.eof(); kinds.moveNext(), stepped()) {
-            const auto it = index.constFind(kinds.text(u"SumUser"_s));
-            if (it == index.cend())
-                continue;
             SumRow &r = rows[*it];
-            grow(kinds.text(u"TableName"_s).toLower() == u"house"_s ? r.houses : r.emps, kinds.value(u"HECount"_s));
+            grow(r.records, rs.value(u"RecordCount"_s));
+            if (!rs.value(u"HouseCount"_s).isNull())
+                grow(r.houses, rs.value(u"HouseCount"_s));
+            if (!rs.value(u"EmpCount"_s).isNull())
+                grow(r.emps, rs.value(u"EmpCount"_s));
         }
     } else {
         Recordset rs = db.query(u"select Count(*) AS HECount,Pkf_SucceedList.H_E_Code"_s + BookingJoin + bounds
