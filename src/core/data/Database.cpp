@@ -1329,18 +1329,9 @@ void Database::afterWrite(std::function<void()> undo)
 
 void Database::inTransaction(const std::function<void()> &work)
 {
-    begin();
-    try {
-        work();
-    } catch (...) {
-        try {
-            rollback();
-        } catch (const DbError &) {
-            // a lost connection has rolled the work back itself
-        }
-        throw;
-    }
-    commit();
+    Transaction t(*this);
+    work();
+    t.commit();
 }
 
 void Database::undoWrites()

@@ -382,21 +382,22 @@ public:
 
 class Transaction {
 public:
-    Transaction() { Database::instance().begin(); }
+    explicit Transaction(Database &db = Database::instance()) : m_db(db) { m_db.begin(); }
     ~Transaction()
     {
         if (!m_done) {
             try {
-                Database::instance().rollback();
+                m_db.rollback();
             } catch (...) {
                 // a destructor may not throw; a lost connection has rolled the work back itself
             }
         }
     }
-    void commit() { Database::instance().commit(); m_done = true; }
+    void commit() { m_db.commit(); m_done = true; }
     Transaction(const Transaction &) = delete;
     Transaction &operator=(const Transaction &) = delete;
 
 private:
+    Database &m_db;
     bool m_done = false;
 };
