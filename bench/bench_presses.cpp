@@ -10,6 +10,7 @@
 // machine's floor measured in the same run (WindowBench::floorSeconds).
 //
 //   bench_presses [WORD...]    only the windows whose caption or menu name holds a WORD
+//   BENCH_ONLY=<line name>     only the presses on the way to that line (presses_ left off)
 #include "BenchData.h"
 #include "BenchResult.h"
 #include "WindowBench.h"
@@ -246,6 +247,8 @@ void pressButtons(QWidget *w, QString name)
             continue;
         const QString caption = bare(MenuWindows::captionOf(b));
         const QString key = keyOf(b, place);
+        if (!qEnvironmentVariableIsEmpty("BENCH_ONLY") && !qEnvironmentVariable("BENCH_ONLY").startsWith(name + u'_' + key))
+            continue;
         std::fprintf(stderr, "  (%s: pressing %s)\n", qPrintable(name), qPrintable(caption));
         Pressing pressing(name + u'_' + key);
         // a run asks before it starts (and may ask again): the manager answers yes
