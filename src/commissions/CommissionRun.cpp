@@ -245,6 +245,20 @@ public:
         }
         return out;
     }
+    // a row's cells and text numbers asked for ahead of their use: the rows are gone through in group
+    // order, which jumps about the order they were read in
+    void prefetch(int r) const
+    {
+        if (r >= rows())
+            return;
+        const size_t row = storageRow(r), k = row * Width;
+        for (size_t c = 0; c < Width; c += 64 / sizeof(Cell))
+            __builtin_prefetch(&m_cells[(k + c) / CellsPerBlock][(k + c) % CellsPerBlock]);
+        __builtin_prefetch(&m_cells[(k + Width - 1) / CellsPerBlock][(k + Width - 1) % CellsPerBlock]);
+        for (const std::unique_ptr<Texts> &texts : m_texts)
+            if (texts)
+                __builtin_prefetch(&texts->ofRow[row]);
+    }
     // compared as stored, as Recordset::sameAt does
     bool same(int a, int b, Column c) const
     {
@@ -553,10 +567,12 @@ bool RunCommission(int subTableId, int sheetKind, ProgressReport *progress, RunC
         ctx.beginGroup(emp);
         QList<Line> lines;
         int next = r;
-        for (; next < total && (next == r || sameGroup(r, next)); ++next)
+        for (; next < total && (next == r || sameGroup(r, next)); ++next) {
+            rows.prefetch(next + 12);
             lines.append({rows.text(next, Selection::Item), rows.amount(next, Selection::Qty),
                           rows.time(next, Selection::Start), rows.time(next, Selection::End),
                           rows.text(next, Selection::Name)});
+        }
         rateGroup(ctx, emp, priceKind, lines);
         scope.step(next - r);
         r = next;

@@ -330,8 +330,25 @@ void frmEmpGongZi_List::buildRowFilter(int subTableId)
     m_grid->refresh();
 }
 
-void frmEmpGongZi_List::showRowSums()
+void frmEmpGongZi_List::showRowSums(bool fromRowsRead)
 {
+    const QString fields[] = {u"S1"_s, u"S2"_s, u"S3"_s};
+    const QString captions[] = {kNum, kChangeNum, kMoney};
+    if (fromRowsRead) {
+        // the rows just read are every row the conditions take: added up as they are shown
+        const QString columns[] = {u"ItemNum"_s, u"ChangeItemNum"_s, u"EmpSumMoney"_s};
+        QVariant sums[3];
+        try {
+            for (int i = 0; i < 3; ++i)
+                sums[i] = m_grid->recordset().sum(columns[i]);
+            for (int i = 0; i < 3; ++i)
+                m_grid->setFooter(captions[i], sums[0].isNull() ? u"0"_s
+                                                                : MoneyRange::shown(sums[i], captions[i] + u"合计"_s, &Money::plainText));
+            return;
+        } catch (const MoneyOverflow &) {
+            // a sum past what money holds: the database's sum, told as such
+        }
+    }
     QString sql = u"select SUM(EmpGongZi_OrderList.ItemNum) as S1, SUM(EmpGongZi_OrderList.ChangeItemNum) as S2, "
                   "SUM(EmpGongZi_OrderList.EmpSumMoney) as S3"_s
                   + kRowsFrom;
@@ -358,8 +375,6 @@ void frmEmpGongZi_List::showRowSums()
     }
     Recordset r = DBConn().query(sql, params);
     const bool none = r.eof() || r.isNull(u"S1"_s);
-    const QString fields[] = {u"S1"_s, u"S2"_s, u"S3"_s};
-    const QString captions[] = {kNum, kChangeNum, kMoney};
     for (int i = 0; i < 3; ++i)
         m_grid->setFooter(captions[i], none ? u"0"_s : MoneyRange::shown(r.value(fields[i]), captions[i] + u"合计"_s, &Money::plainText));
 }
@@ -511,7 +526,7 @@ void frmEmpGongZi_List::deleteSubTable()
             info(u"该子表已有技师总钟数统计记录，请撤消总钟数统计后再执行删除操作？"_s);
             return;
         }
-        if (!DBConn().query(u"select ID from EmpGongZi_OrderList where SourceID=?"_s, {m_subId}).eof()
+        if (DBConn().scalar(u"select count(*) from EmpGongZi_OrderList where SourceID=?"_s, {m_subId}).toInt() > 0
             && !ask(u"该子表已有提成记录，是否继续执行删除操作？"_s))
             return;
     } catch (const DbError &e) {
@@ -613,7 +628,7 @@ void frmEmpGongZi_List::reloadRows(bool withSums)
         loadSubTableRows(m_subId);
         buildRowFilter(m_subId);
         if (withSums)
-            showRowSums();
+            showRowSums(true);
     } catch (const DbError &e) {
         errorBox(u"读取提成记录出错"_s, e.text());
     }
@@ -636,7 +651,7 @@ void frmEmpGongZi_List::runCommission()
             info(u"该子表已统计技师上钟总数，请把上钟数统计撤消后再重新统计！"_s);
             return;
         }
-        if (!DBConn().query(u"select ID from EmpGongZi_OrderList where SourceID=?"_s, {m_subId}).eof()
+        if (DBConn().scalar(u"select count(*) from EmpGongZi_OrderList where SourceID=?"_s, {m_subId}).toInt() > 0
             && !ask(u"该子表已有提成记录，重新统计会将先前记录删除,是否继续？"_s))
             return;
     } catch (const DbError &e) {

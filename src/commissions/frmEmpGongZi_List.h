@@ -28,7 +28,9 @@ public:
     // them), sorted; the technician and item boxes back on "(全部)"
     void loadSubTableRows(int subTableId = 0);
     void buildRowFilter(int subTableId);
-    void showRowSums();
+    // the footer's sums of the rows the conditions take: added up by the database, or from the rows just
+    // read where they are all of them
+    void showRowSums(bool fromRowsRead = false);
     bool isSubTableLocked() const;
 
     int sheetKind() const { return m_sheetKind; }

@@ -1543,6 +1543,7 @@ PreparedStatement::PreparedStatement(Database &db, const QString &sql, Mode mode
         if (p.number) {
             m_numberParams.push_back(i);
             m_numberColumns.push_back(p);
+            m_moneyParams.push_back(p.column && p.column->type == u"money"_s);
             m_wholeTaken.emplace_back(1, 0);   // none yet
         }
     }
@@ -1771,7 +1772,7 @@ void PreparedStatement::refuseUnfitNumbers(std::initializer_list<SqlValue> value
             break;
         }
         case SqlValue::Real:
-            if (!(std::abs(v.real()) < 1e9 && param.column->type == u"money"_s))
+            if (!(std::abs(v.real()) < 1e9 && m_moneyParams[k]))
                 SqlGuard::refuseUnfitNumber(param, QVariant(v.real()));
             break;
         default:

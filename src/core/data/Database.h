@@ -356,6 +356,7 @@ private:
     // the parameters written into number columns (SqlGuard::refuseUnfitNumber)
     std::vector<int> m_numberParams;
     std::vector<SqlGuard::Param> m_numberColumns;   // the same parameters' columns
+    std::vector<char> m_moneyParams;                // each of them written into a money column
     // the whole numbers each of them has taken, from the least to the most: a column takes one span of
     // them, so that a number between two it took fits as well
     mutable std::vector<std::pair<qint64, qint64>> m_wholeTaken;
