@@ -90,16 +90,34 @@ public:
                     const QByteArrayView t = row.utf8(at[c]);
                     v.len = quint32(t.size());
                     if (Texts *texts = m_texts[c].get()) {
-                        // a repeated code or name: its bytes kept once, the row naming it by number
+                        // a repeated code or name: its bytes kept once, the row naming it by number; an
+                        // item's name is most often the one its item had before, compared first
                         const std::string_view key(t.data(), size_t(t.size()));
-                        auto it = texts->ids.find(key);
-                        if (it == texts->ids.end()) {
-                            v.text = keep(t);
-                            it = texts->ids.emplace(std::string_view(v.text, v.len), int(texts->keys.size())).first;
-                            texts->keys.push_back(it->first);
+                        int *last = nullptr;
+                        if (c == Name) {
+                            const int item = m_texts[Item]->ofRow.back();
+                            if (item >= 0) {
+                                if (size_t(item) >= m_nameOfItem.size())
+                                    m_nameOfItem.resize(size_t(item) + 1, -1);
+                                last = &m_nameOfItem[size_t(item)];
+                            }
                         }
-                        v.text = it->first.data();
-                        texts->ofRow.back() = it->second;
+                        int id;
+                        if (last && *last >= 0 && texts->keys[size_t(*last)] == key) {
+                            id = *last;
+                        } else {
+                            auto it = texts->ids.find(key);
+                            if (it == texts->ids.end()) {
+                                v.text = keep(t);
+                                it = texts->ids.emplace(std::string_view(v.text, v.len), int(texts->keys.size())).first;
+                                texts->keys.push_back(it->first);
+                            }
+                            id = it->second;
+                            if (last)
+                                *last = id;
+                        }
+                        v.text = texts->keys[size_t(id)].data();
+                        texts->ofRow.back() = id;
                     } else {
                         v.text = keep(t);
                     }
@@ -408,6 +426,7 @@ private:
         std::vector<bool> isMade;
     };
     std::unique_ptr<Texts> m_texts[Width];   // null for a column of other texts
+    std::vector<int> m_nameOfItem;           // by the item's text number, the name it was last read with
 };
 
 // f merged into e: quantities summed, times widened (a non-positive e takes f's times)
