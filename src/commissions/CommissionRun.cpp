@@ -316,11 +316,12 @@ public:
         default: return value(v).toString();
         }
     }
-    // the text in UTF-8 as a QString of it would be written
+    // the text in UTF-8 as a QString of it would be written: a stored text not copied, valid while the
+    // selection lives
     QByteArray utf8(int r, Column c) const
     {
         const Cell &v = cell(r, c);
-        return v.kind == SqlValue::Utf8 ? bytes(v).toByteArray() : text(r, c).toUtf8();
+        return v.kind == SqlValue::Utf8 ? QByteArray::fromRawData(v.text, qsizetype(v.len)) : text(r, c).toUtf8();
     }
     int integer(int r, Column c) const
     {
@@ -554,7 +555,11 @@ bool RunCommission(int subTableId, int sheetKind, ProgressReport *progress, RunC
         MarkRepeatClocks(start, end);
     struct Writer {
         RunContext &ctx;
-        ~Writer() { ctx.endRows(); }
+        ~Writer()
+        {
+            ctx.endRows();
+            ctx.billCode.clear();   // the selection's bytes it stands on go with the run
+        }
     } writer{ctx};
     Selection rows;
     rows.read(db, db.dialect().blanks(selection(sheetKind, option)), {start, end});
