@@ -57,7 +57,8 @@ void insertAsMany(int n);
 // The floor the machine sets, in plain SQLite calls with no Qt in the loop, on the open connection.
 namespace Floor {
 // the rows of the selection read into plain structs: the best of `runs`, in seconds of the wall clock
-// or of this thread's CPU time
+// or of this thread's CPU time; the structs are kept from read to read (the first read sizes them,
+// untimed), so that a single read pays no first touch of fresh memory
 double read(const QString &sql, const QVariantList &params = {}, bool cpu = false, int runs = 3);
 // the rows of `table` that `where` selects (the rows a run wrote), taken round to `count` rows (all of
 // them when negative), inserted through one prepared statement in one transaction into a table of
