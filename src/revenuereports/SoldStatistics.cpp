@@ -129,10 +129,13 @@ int run(const Input &in, ProgressReport *progress)
                                 cp, {u"PeopleNum"_s});
     const Sums sold = grouped(st, read, u"Select {key},Sum(o.ItemNum),Sum(o.ShouldMoney),Sum(o.RecvMoney)"_s + lines + u" Group By {key}"_s,
                               cp, {u"SaleNum"_s, u"SaleMoney"_s, u"RecvMoney"_s});
+    // the order of a line looked up by its number alone, its time compared as stored (not tried as a
+    // number at every line)
+    const QString opened = d.asStored(u"c.ModiTime"_s);
     const Sums ofPeriod = grouped(st, read,
                                   u"Select {key},Sum(o.ItemNum),Sum(o.RecvMoney)"_s + lines
-                                      + u" And Exists (Select 1 From Center_Orders c Where c.OrderID=o.OrderID"
-                                        " And c.ModiTime>=? And c.ModiTime<=?) Group By {key}"_s,
+                                      + u" And Exists (Select 1 From Center_Orders c Where c.OrderID=o.OrderID And %1>=? And %1<=?)"
+                                        " Group By {key}"_s.arg(opened),
                                   cp + QVariantList{in.start, in.end}, {u"TodayRecvNum"_s, u"TodayRecvMoney"_s});
     // the service orders at list price, never by cashier: open in the period, open in the 72 hours
     // before it, and all of the period, in one read (an order whose item is gone has no list price)
@@ -140,14 +143,16 @@ int run(const Input &in, ProgressReport *progress)
         CatalogueCodes::drive(d, CatalogueCodes::Item, u"p"_s, u"Center_Orders"_s, u"co"_s, u"PriceID"_s);
     const QString value = u"Case When p.Price Is Null Then 0 Else p.Price End*co.ItemNum"_s;
     const QString open = u"COALESCE(co.OrderID,0)=0"_s;
+    // the times the sums sort by compared as stored, the read's own range through the index
+    const QString when = d.asStored(u"co.ModiTime"_s);
     const QVariantList orderPeriod{lookBack, in.end};
     const Sums orders = grouped(
         st, ordersRead,
         u"Select {key}"
-        ",Sum(Case When co.ModiTime>=? And %1 Then co.ItemNum Else 0 End),Sum(Case When co.ModiTime>=? And %1 Then %2 Else 0 End),"
-        "Sum(Case When co.ModiTime<? And %1 Then co.ItemNum Else 0 End),Sum(Case When co.ModiTime<? And %1 Then %2 Else 0 End),"
-        "Sum(Case When co.ModiTime>=? Then co.ItemNum Else 0 End),Sum(Case When co.ModiTime>=? Then %2 Else 0 End)"
-        "{from} Where {on} And co.ModiTime>=? And co.ModiTime<=? Group By {key}"_s.arg(open, value),
+        ",Sum(Case When %3>=? And %1 Then co.ItemNum Else 0 End),Sum(Case When %3>=? And %1 Then %2 Else 0 End),"
+        "Sum(Case When %3<? And %1 Then co.ItemNum Else 0 End),Sum(Case When %3<? And %1 Then %2 Else 0 End),"
+        "Sum(Case When %3>=? Then co.ItemNum Else 0 End),Sum(Case When %3>=? Then %2 Else 0 End)"
+        "{from} Where {on} And co.ModiTime>=? And co.ModiTime<=? Group By {key}"_s.arg(open, value, when),
         QVariantList{in.start, in.start, in.start, in.start, in.start, in.start} + orderPeriod,
         {u"TodayNotRecvNum"_s, u"TodayNotRecvMoney"_s, u"BeforeNotRecvNum"_s, u"BeforeNotRecvMoney"_s, u"TodayOrderNum"_s,
          u"TodayOrderMoney"_s});

@@ -42,6 +42,8 @@ private Q_SLOTS:
     void window();
     void itemAndReceiptRows();
     void numbersAndFilters();
+    void receivedOfOrdersOpenedInPeriod_data();
+    void receivedOfOrdersOpenedInPeriod();
     void periodWithoutActivity();
     void windowSaysNothingFound();
     void linesReadGroupedByItem();
@@ -120,6 +122,29 @@ void TstSoldStatistics::numbersAndFilters()
     in.department = u"足疗"_s;
     SoldStatistics::run(in);
     QCOMPARE(staged(), (QStringList{u"1  足疗 足浴 0 0 0 0 0 0 2 200 1 100 3 300"_s, u"101 <押金> 002(-现金) 0 1 50 50 1 50 0 0 0 0 0 0"_s}));
+}
+
+// a line checked out in the period counts as received of the period's orders when its order was
+// opened in the period, its edges included
+void TstSoldStatistics::receivedOfOrdersOpenedInPeriod_data()
+{
+    QTest::addColumn<QString>("opened");
+    QTest::addColumn<QString>("received");
+    QTest::newRow("at the start") << u"2024-05-04 08:00:00"_s << u"3 170"_s;
+    QTest::newRow("at the end") << u"2024-05-05 07:59:59"_s << u"3 170"_s;
+    QTest::newRow("a second before") << u"2024-05-04 07:59:59"_s << u"1 120"_s;
+    QTest::newRow("after the end") << u"2024-05-05 08:00:00"_s << u"1 120"_s;
+}
+
+void TstSoldStatistics::receivedOfOrdersOpenedInPeriod()
+{
+    QFETCH(QString, opened);
+    QFETCH(QString, received);
+    order(u"P1"_s, 2, opened, 56);
+    DBConn().exec(u"Insert Into Orders (OrderID,BillID,HandCode,PriceID,ItemNum,ShouldMoney,RecvMoney,RecvTime,RecvUser) Values "
+                  "(56,10,'A2','P1',2,50,50,'2024-05-05 07:00:00','001')"_s);
+    SoldStatistics::run(input());
+    QCOMPARE(TestDb::rows(u"Select TodayRecvNum,TodayRecvMoney From RepSold Where OrdNum=1"_s), QStringList{received});
 }
 
 void TstSoldStatistics::periodWithoutActivity()
