@@ -29,6 +29,7 @@
 #include <QPointer>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
+#include <QTextLayout>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -165,7 +166,7 @@ public:
                     | (index.data(Qt::CheckStateRole).toInt() == Qt::Checked ? QStyle::State_On : QStyle::State_Off);
                 style->drawPrimitive(QStyle::PE_IndicatorCheckBox, &b, p, w);
             }
-        } else {
+        } else if (!paintPlainText(p, opt, index)) {
             QStyledItemDelegate::paint(p, opt, index);
         }
         if (col.hasButton && index.row() == m_grid->view()->currentIndex().row()) {
@@ -176,6 +177,62 @@ public:
             const QWidget *w = opt.widget;
             (w ? w->style() : QApplication::style())->drawControl(QStyle::CE_PushButton, &b, p, w);
         }
+    }
+
+    // A cell of one line of text alone, drawn as the style draws it with the text laid out once (the
+    // style lays it out again for each part of the cell it places). False where the cell holds more
+    // (a box, an icon, the focus, an editor, lines, wrapping) or a style sheet draws it: the style does.
+    bool paintPlainText(QPainter *p, const QStyleOptionViewItem &opt, const QModelIndex &index) const
+    {
+        QStyleOptionViewItem o(opt);
+        initStyleOption(&o, index);
+        const QWidget *w = o.widget;
+        QStyle *style = w ? w->style() : QApplication::style();
+        constexpr auto more = QStyleOptionViewItem::HasCheckIndicator | QStyleOptionViewItem::HasDecoration
+            | QStyleOptionViewItem::WrapText;
+        if ((o.features & more) || (o.state & (QStyle::State_HasFocus | QStyle::State_Editing))
+            || !o.showDecorationSelected || style->inherits("QStyleSheetStyle")
+            || (o.decorationPosition != QStyleOptionViewItem::Left && o.decorationPosition != QStyleOptionViewItem::Right)
+            || o.text.contains(u'\n') || o.text.contains(QChar::LineSeparator))
+            return false;
+        p->save();
+        p->setClipRect(o.rect);
+        style->drawPrimitive(QStyle::PE_PanelItemViewItem, &o, p, w);
+        if (!o.text.isEmpty()) {
+            QPalette::ColorGroup cg = o.state & QStyle::State_Enabled ? QPalette::Normal : QPalette::Disabled;
+            if (cg == QPalette::Normal && !(o.state & QStyle::State_Active))
+                cg = QPalette::Inactive;
+            p->setPen(o.palette.color(cg, o.state & QStyle::State_Selected ? QPalette::HighlightedText : QPalette::Text));
+            const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, w) + 1;
+            const QRect r = o.rect.adjusted(margin, 0, -margin, 0);
+            QTextOption to;
+            to.setWrapMode(QTextOption::ManualWrap);
+            to.setTextDirection(o.direction);
+            to.setAlignment(QStyle::visualAlignment(o.direction, o.displayAlignment));
+            QTextLayout layout(o.text, o.font);
+            layout.setTextOption(to);
+            const auto lay = [&layout, &r] {
+                layout.beginLayout();
+                QTextLine line = layout.createLine();
+                line.setLineWidth(r.width());
+                layout.endLayout();
+                return line;
+            };
+            QTextLine line = lay();
+            if (line.naturalTextWidth() > r.width()) {
+                layout.setText(QFontMetrics(o.font).elidedText(o.text, o.textElideMode, r.width()));
+                line = lay();
+            }
+            const int height = int(line.height());
+            int y = r.top();
+            if (o.displayAlignment & Qt::AlignBottom)
+                y = r.bottom() - height + 1;
+            else if (o.displayAlignment & Qt::AlignVCenter)
+                y = r.top() + (r.height() - height) / 2;
+            layout.draw(p, QPointF(r.left(), y));
+        }
+        p->restore();
+        return true;
     }
 
     bool editorEvent(QEvent *e, QAbstractItemModel *model, const QStyleOptionViewItem &opt,
