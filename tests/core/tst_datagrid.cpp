@@ -621,8 +621,8 @@ void TstDataGrid::largeListShowsAtOnce()
 
 // a query's rows widen the columns the empty first list left narrow (codes, times, a declared
 // width too); a width the manager dragged stays through later loads
-// cells of text alone, drawn by the grid, match the style's own drawing: plain, cut short, right-aligned
-// figures, selected, empty, in a disabled grid
+// cells of text alone, drawn by the grid (again on a repaint), match the style's own drawing: plain, cut
+// short, right-aligned figures, selected, empty, in a disabled grid
 void TstDataGrid::plainCellsDrawAsTheStyleDraws()
 {
     DBConn().exec("insert into T (Code, Name, Amount, UserCode) values ('LONGCODE1','长长长长长长长长长长长长名称名称',"
@@ -648,7 +648,8 @@ void TstDataGrid::plainCellsDrawAsTheStyleDraws()
     for (const bool enabled : {true, false}) {
         grid->setEnabled(enabled);
         QAbstractItemDelegate *own = v->itemDelegate();
-        const QList<QImage> drawn = cells();
+        cells();
+        const QList<QImage> drawn = cells();   // the texts laid out before, drawn again
         auto *styles = new QStyledItemDelegate(v);
         v->setItemDelegate(styles);
         const QList<QImage> expected = cells();

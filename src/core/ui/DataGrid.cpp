@@ -17,6 +17,7 @@
 #include "core/data/Database.h"
 
 #include <QApplication>
+#include <QCache>
 #include <QComboBox>
 #include <QHeaderView>
 #include <limits>
@@ -205,31 +206,38 @@ public:
             p->setPen(o.palette.color(cg, o.state & QStyle::State_Selected ? QPalette::HighlightedText : QPalette::Text));
             const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, w) + 1;
             const QRect r = o.rect.adjusted(margin, 0, -margin, 0);
-            QTextOption to;
-            to.setWrapMode(QTextOption::ManualWrap);
-            to.setTextDirection(o.direction);
-            to.setAlignment(QStyle::visualAlignment(o.direction, o.displayAlignment));
-            QTextLayout layout(o.text, o.font);
-            layout.setTextOption(to);
-            const auto lay = [&layout, &r] {
-                layout.beginLayout();
-                QTextLine line = layout.createLine();
-                line.setLineWidth(r.width());
-                layout.endLayout();
-                return line;
-            };
-            QTextLine line = lay();
-            if (line.naturalTextWidth() > r.width()) {
-                layout.setText(QFontMetrics(o.font).elidedText(o.text, o.textElideMode, r.width()));
-                line = lay();
+            // the cells a repaint shows again keep their text as laid out: only the drawing is done again
+            const LaidKey key{o.text, o.font, r.width(),
+                              int(o.textElideMode) << 16 | int(o.displayAlignment) << 1 | int(o.direction == Qt::RightToLeft)};
+            QTextLayout *laid = m_laidOut.object(key);
+            if (!laid) {
+                laid = new QTextLayout(o.text, o.font);
+                QTextOption to;
+                to.setWrapMode(QTextOption::ManualWrap);
+                to.setTextDirection(o.direction);
+                to.setAlignment(QStyle::visualAlignment(o.direction, o.displayAlignment));
+                laid->setTextOption(to);
+                laid->setCacheEnabled(true);   // its glyphs kept for the drawing, not shaped again
+                const auto lay = [laid, &r] {
+                    laid->beginLayout();
+                    QTextLine line = laid->createLine();
+                    line.setLineWidth(r.width());
+                    laid->endLayout();
+                    return line;
+                };
+                if (lay().naturalTextWidth() > r.width()) {
+                    laid->setText(QFontMetrics(o.font).elidedText(o.text, o.textElideMode, r.width()));
+                    lay();
+                }
+                m_laidOut.insert(key, laid);
             }
-            const int height = int(line.height());
+            const int height = int(laid->lineAt(0).height());
             int y = r.top();
             if (o.displayAlignment & Qt::AlignBottom)
                 y = r.bottom() - height + 1;
             else if (o.displayAlignment & Qt::AlignVCenter)
                 y = r.top() + (r.height() - height) / 2;
-            layout.draw(p, QPointF(r.left(), y));
+            laid->draw(p, QPointF(r.left(), y));
         }
         p->restore();
         return true;
@@ -374,6 +382,18 @@ public:
 
 private:
     DataGrid *m_grid;
+    struct LaidKey {
+        QString text;
+        QFont font;
+        int width;
+        int placing;   // elision, alignment and direction
+        bool operator==(const LaidKey &k) const
+        {
+            return width == k.width && placing == k.placing && text == k.text && font == k.font;
+        }
+        friend size_t qHash(const LaidKey &k, size_t seed = 0) { return qHashMulti(seed, k.text, k.width, k.placing); }
+    };
+    mutable QCache<LaidKey, QTextLayout> m_laidOut{1000};   // about a screenful of cells twice
 };
 
 // Column footers, drawn under the columns and kept in step with the header.
