@@ -20,6 +20,7 @@
 #include <QScrollBar>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QStyledItemDelegate>
 #include <QApplication>
 #include <QTimer>
 #include <QtTest>
@@ -52,6 +53,7 @@ private Q_SLOTS:
     void headerClickTogglesSort();
     void flagsCaptionFootersStyles();
     void largeListShowsAtOnce();
+    void plainCellsDrawAsTheStyleDraws();
     void widthsFitEveryLoad();
     void widestValueOfALongListFits_data();
     void widestValueOfALongListFits();
@@ -619,6 +621,46 @@ void TstDataGrid::largeListShowsAtOnce()
 
 // a query's rows widen the columns the empty first list left narrow (codes, times, a declared
 // width too); a width the manager dragged stays through later loads
+// cells of text alone, drawn by the grid (again on a repaint), match the style's own drawing: plain, cut
+// short, right-aligned figures, selected, empty, in a disabled grid
+void TstDataGrid::plainCellsDrawAsTheStyleDraws()
+{
+    DBConn().exec("insert into T (Code, Name, Amount, UserCode) values ('LONGCODE1','长长长长长长长长长长长长名称名称',"
+                  "123456.75,'')");
+    openGrid();
+    QTableView *v = grid->view();
+    v->horizontalHeader()->resizeSection(2, 60);
+    v->selectionModel()->clearCurrentIndex();
+    v->selectionModel()->clearSelection();
+    v->selectRow(1);
+    v->selectionModel()->clearCurrentIndex();
+    v->clearFocus();
+    const int rows = grid->rowCount();
+    QCOMPARE(rows, 4);
+    const auto cells = [&] {
+        QList<QImage> shots;
+        const QImage all = v->viewport()->grab().toImage();
+        for (int r = 0; r < rows; ++r)
+            for (int c : {1, 2, 5, 6, 7})
+                shots << all.copy(v->visualRect(v->model()->index(r, c)));
+        return shots;
+    };
+    for (const bool enabled : {true, false}) {
+        grid->setEnabled(enabled);
+        QAbstractItemDelegate *own = v->itemDelegate();
+        cells();
+        const QList<QImage> drawn = cells();   // the texts laid out before, drawn again
+        auto *styles = new QStyledItemDelegate(v);
+        v->setItemDelegate(styles);
+        const QList<QImage> expected = cells();
+        v->setItemDelegate(own);
+        delete styles;
+        QCOMPARE(drawn.size(), expected.size());
+        for (int i = 0; i < drawn.size(); ++i)
+            QVERIFY2(drawn[i] == expected[i], qPrintable(u"enabled %1, cell %2"_s.arg(enabled).arg(i)));
+    }
+}
+
 void TstDataGrid::widthsFitEveryLoad()
 {
     DBConn().exec("create table B (ID integer primary key, BillCode varchar(20), RecvTime varchar(20), Memo varchar(40))");

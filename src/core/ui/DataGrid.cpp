@@ -17,6 +17,7 @@
 #include "core/data/Database.h"
 
 #include <QApplication>
+#include <QCache>
 #include <QComboBox>
 #include <QHeaderView>
 #include <limits>
@@ -29,6 +30,7 @@
 #include <QPointer>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
+#include <QTextLayout>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -165,7 +167,7 @@ public:
                     | (index.data(Qt::CheckStateRole).toInt() == Qt::Checked ? QStyle::State_On : QStyle::State_Off);
                 style->drawPrimitive(QStyle::PE_IndicatorCheckBox, &b, p, w);
             }
-        } else {
+        } else if (!paintPlainText(p, opt, index)) {
             QStyledItemDelegate::paint(p, opt, index);
         }
         if (col.hasButton && index.row() == m_grid->view()->currentIndex().row()) {
@@ -176,6 +178,69 @@ public:
             const QWidget *w = opt.widget;
             (w ? w->style() : QApplication::style())->drawControl(QStyle::CE_PushButton, &b, p, w);
         }
+    }
+
+    // A cell of one line of text alone, drawn as the style draws it with the text laid out once (the
+    // style lays it out again for each part of the cell it places). False where the cell holds more
+    // (a box, an icon, the focus, an editor, lines, wrapping) or a style sheet draws it: the style does.
+    bool paintPlainText(QPainter *p, const QStyleOptionViewItem &opt, const QModelIndex &index) const
+    {
+        QStyleOptionViewItem o(opt);
+        initStyleOption(&o, index);
+        const QWidget *w = o.widget;
+        QStyle *style = w ? w->style() : QApplication::style();
+        constexpr auto more = QStyleOptionViewItem::HasCheckIndicator | QStyleOptionViewItem::HasDecoration
+            | QStyleOptionViewItem::WrapText;
+        if ((o.features & more) || (o.state & (QStyle::State_HasFocus | QStyle::State_Editing))
+            || !o.showDecorationSelected || style->inherits("QStyleSheetStyle")
+            || (o.decorationPosition != QStyleOptionViewItem::Left && o.decorationPosition != QStyleOptionViewItem::Right)
+            || o.text.contains(u'\n') || o.text.contains(QChar::LineSeparator))
+            return false;
+        p->save();
+        p->setClipRect(o.rect);
+        style->drawPrimitive(QStyle::PE_PanelItemViewItem, &o, p, w);
+        if (!o.text.isEmpty()) {
+            QPalette::ColorGroup cg = o.state & QStyle::State_Enabled ? QPalette::Normal : QPalette::Disabled;
+            if (cg == QPalette::Normal && !(o.state & QStyle::State_Active))
+                cg = QPalette::Inactive;
+            p->setPen(o.palette.color(cg, o.state & QStyle::State_Selected ? QPalette::HighlightedText : QPalette::Text));
+            const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, w) + 1;
+            const QRect r = o.rect.adjusted(margin, 0, -margin, 0);
+            // the cells a repaint shows again keep their text as laid out: only the drawing is done again
+            const LaidKey key{o.text, o.font, r.width(),
+                              int(o.textElideMode) << 16 | int(o.displayAlignment) << 1 | int(o.direction == Qt::RightToLeft)};
+            QTextLayout *laid = m_laidOut.object(key);
+            if (!laid) {
+                laid = new QTextLayout(o.text, o.font);
+                QTextOption to;
+                to.setWrapMode(QTextOption::ManualWrap);
+                to.setTextDirection(o.direction);
+                to.setAlignment(QStyle::visualAlignment(o.direction, o.displayAlignment));
+                laid->setTextOption(to);
+                laid->setCacheEnabled(true);   // its glyphs kept for the drawing, not shaped again
+                const auto lay = [laid, &r] {
+                    laid->beginLayout();
+                    QTextLine line = laid->createLine();
+                    line.setLineWidth(r.width());
+                    laid->endLayout();
+                    return line;
+                };
+                if (lay().naturalTextWidth() > r.width()) {
+                    laid->setText(QFontMetrics(o.font).elidedText(o.text, o.textElideMode, r.width()));
+                    lay();
+                }
+                m_laidOut.insert(key, laid);
+            }
+            const int height = int(laid->lineAt(0).height());
+            int y = r.top();
+            if (o.displayAlignment & Qt::AlignBottom)
+                y = r.bottom() - height + 1;
+            else if (o.displayAlignment & Qt::AlignVCenter)
+                y = r.top() + (r.height() - height) / 2;
+            laid->draw(p, QPointF(r.left(), y));
+        }
+        p->restore();
+        return true;
     }
 
     bool editorEvent(QEvent *e, QAbstractItemModel *model, const QStyleOptionViewItem &opt,
@@ -317,6 +382,18 @@ public:
 
 private:
     DataGrid *m_grid;
+    struct LaidKey {
+        QString text;
+        QFont font;
+        int width;
+        int placing;   // elision, alignment and direction
+        bool operator==(const LaidKey &k) const
+        {
+            return width == k.width && placing == k.placing && text == k.text && font == k.font;
+        }
+        friend size_t qHash(const LaidKey &k, size_t seed = 0) { return qHashMulti(seed, k.text, k.width, k.placing); }
+    };
+    mutable QCache<LaidKey, QTextLayout> m_laidOut{1000};   // about a screenful of cells twice
 };
 
 // Column footers, drawn under the columns and kept in step with the header.
