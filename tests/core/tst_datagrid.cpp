@@ -619,8 +619,6 @@ void TstDataGrid::largeListShowsAtOnce()
     QCOMPARE(grid->textAt(0, "S"), QString("0"));
 }
 
-// a query's rows widen the columns the empty first list left narrow (codes, times, a declared
-// width too); a width the manager dragged stays through later loads
 // cells of text alone, drawn by the grid (again on a repaint), match the style's own drawing: plain, cut
 // short, right-aligned figures, selected, empty, in a disabled grid
 void TstDataGrid::plainCellsDrawAsTheStyleDraws()
@@ -661,6 +659,8 @@ void TstDataGrid::plainCellsDrawAsTheStyleDraws()
     }
 }
 
+// a query's rows widen the columns the empty first list left narrow (codes, times, a declared
+// width too); a width the manager dragged stays through later loads
 void TstDataGrid::widthsFitEveryLoad()
 {
     DBConn().exec("create table B (ID integer primary key, BillCode varchar(20), RecvTime varchar(20), Memo varchar(40))");
