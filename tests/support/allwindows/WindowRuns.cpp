@@ -1271,8 +1271,21 @@ QString closeByWindowManager(QWidget *window)
         return fault;
     if (const QString fault = Keystrokes::xdotool(window, {u"key"_s, u"alt+F4"_s}, 0); !fault.isEmpty())
         return fault;
-    if (!QTest::qWaitFor([&] { return !guard || !guard->isVisible(); }, 5000))
-        return u"%1 stayed after Alt+F4"_s.arg(name);
+    const auto gone = [&] { return !guard || !guard->isVisible(); };
+    if (!QTest::qWaitFor(gone, 5000)) {
+        // a busy desktop may give the key to the window that had the focus a moment before: the window
+        // is given the focus by the window manager again and the key pressed once more; a window that
+        // will not close stays after both
+        const QString id = QString::number(window->window()->winId());
+        if (const QString fault = Keystrokes::xdotool(window, {u"windowactivate"_s, u"--sync"_s, id}, 0); !fault.isEmpty())
+            return fault;
+        if (!gone()) {
+            if (const QString fault = Keystrokes::xdotool(guard, {u"key"_s, u"alt+F4"_s}, 0); !fault.isEmpty())
+                return fault;
+        }
+        if (!QTest::qWaitFor(gone, 5000))
+            return u"%1 stayed after Alt+F4"_s.arg(name);
+    }
     MenuWindows::settle();
     return {};
 }
