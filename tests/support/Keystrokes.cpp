@@ -132,14 +132,16 @@ QStringList clickAt(const QPoint &global)
     return move + QStringList{QString::number(global.x()), QString::number(global.y()), u"click"_s, u"1"_s};
 }
 
-QString activate(QWidget *window)
+QString activate(QWidget *window, bool evenIfActive)
 {
-    QWidget *top = window->window();
-    if (QApplication::activeWindow() == top)
+    const QPointer<QWidget> top = window->window();
+    if (!evenIfActive && QApplication::activeWindow() == top)
         return {};
     const QString fault = xdotool(top, {u"windowactivate"_s, u"--sync"_s, QString::number(top->winId())}, 0);
     if (!fault.isEmpty())
         return fault;
+    if (!top)
+        return {};   // closed meanwhile: nothing is left to be active
     return QTest::qWaitForWindowActive(top, 5000) ? QString() : u"%1 did not become active"_s.arg(top->windowTitle());
 }
 

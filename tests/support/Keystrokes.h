@@ -31,5 +31,6 @@ QString typeOnX(QWidget *window, const QStringList &first, int firstPresses, con
 // xdotool's commands for a click of the left button at `global` (the pointer moved there first)
 QStringList clickAt(const QPoint &global);
 // makes the window the active one as the window manager does (a click on its title); empty when it is
-QString activate(QWidget *window);
+// (asked of the window manager again, `evenIfActive`, where the program may hold a focus it no longer has)
+QString activate(QWidget *window, bool evenIfActive = false);
 }

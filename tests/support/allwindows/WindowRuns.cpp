@@ -1276,8 +1276,7 @@ QString closeByWindowManager(QWidget *window)
         // a busy desktop may give the key to the window that had the focus a moment before: the window
         // is given the focus by the window manager again and the key pressed once more; a window that
         // will not close stays after both
-        const QString id = QString::number(window->window()->winId());
-        if (const QString fault = Keystrokes::xdotool(window, {u"windowactivate"_s, u"--sync"_s, id}, 0); !fault.isEmpty())
+        if (const QString fault = Keystrokes::activate(window, true); !fault.isEmpty() && !gone())
             return fault;
         if (!gone()) {
             if (const QString fault = Keystrokes::xdotool(guard, {u"key"_s, u"alt+F4"_s}, 0); !fault.isEmpty())
