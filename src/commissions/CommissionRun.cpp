@@ -272,7 +272,9 @@ public:
         const size_t row = storageRow(r), k = row * Width;
         for (size_t c = 0; c < Width; c += 64 / sizeof(Cell))
             __builtin_prefetch(&m_cells[(k + c) / CellsPerBlock][(k + c) % CellsPerBlock]);
-        __builtin_prefetch(&m_cells[(k + Width - 1) / CellsPerBlock][(k + Width - 1) % CellsPerBlock]);
+        // the row's last byte: a row that starts late in a cache line ends in one more
+        const Cell &last = m_cells[(k + Width - 1) / CellsPerBlock][(k + Width - 1) % CellsPerBlock];
+        __builtin_prefetch(reinterpret_cast<const char *>(&last) + sizeof(Cell) - 1);
         for (const std::unique_ptr<Texts> &texts : m_texts)
             if (texts)
                 __builtin_prefetch(&texts->ofRow[row]);

@@ -43,6 +43,12 @@ const QString kMoney = u"提成金额"_s;
 const QString kRowsFrom = u" from EmpGongZi_Bills inner join EmpGongZi_OrderList on EmpGongZi_Bills.ID = "
                           "EmpGongZi_OrderList.SourceID where EmpGongZi_Bills.SourceID=?"_s;
 
+// whether the sub-table holds commission rows (counted, not read)
+bool holdsRows(int subTableId)
+{
+    return DBConn().scalar(u"select count(*) from EmpGongZi_OrderList where SourceID=?"_s, {subTableId}).toInt() > 0;
+}
+
 QString quoted(const QString &text)
 {
     return u"'"_s + QString(text).replace(u"'"_s, u"''"_s) + u"'"_s;
@@ -526,7 +532,7 @@ void frmEmpGongZi_List::deleteSubTable()
             info(u"该子表已有技师总钟数统计记录，请撤消总钟数统计后再执行删除操作？"_s);
             return;
         }
-        if (DBConn().scalar(u"select count(*) from EmpGongZi_OrderList where SourceID=?"_s, {m_subId}).toInt() > 0
+        if (holdsRows(m_subId)
             && !ask(u"该子表已有提成记录，是否继续执行删除操作？"_s))
             return;
     } catch (const DbError &e) {
@@ -651,7 +657,7 @@ void frmEmpGongZi_List::runCommission()
             info(u"该子表已统计技师上钟总数，请把上钟数统计撤消后再重新统计！"_s);
             return;
         }
-        if (DBConn().scalar(u"select count(*) from EmpGongZi_OrderList where SourceID=?"_s, {m_subId}).toInt() > 0
+        if (holdsRows(m_subId)
             && !ask(u"该子表已有提成记录，重新统计会将先前记录删除,是否继续？"_s))
             return;
     } catch (const DbError &e) {
