@@ -106,13 +106,7 @@ public:
                         if (last && *last >= 0 && texts->keys[size_t(*last)] == key) {
                             id = *last;
                         } else {
-                            auto it = texts->ids.find(key);
-                            if (it == texts->ids.end()) {
-                                v.text = keep(t);
-                                it = texts->ids.emplace(std::string_view(v.text, v.len), int(texts->keys.size())).first;
-                                texts->keys.push_back(it->first);
-                            }
-                            id = it->second;
+                            id = intern(Column(c), t);
                             if (last)
                                 *last = id;
                         }
@@ -133,7 +127,63 @@ public:
             }
         });
     }
-    int rows() const { return int(m_count / Width); }
+    int rows() const { return m_ordered ? int(m_order.size()) : int(m_count / Width); }
+    // the items of a selection read without them (selection's itemsJoined false): each distinct code
+    // looked up once, as the joined selection would have: a line whose item earns no commission left
+    // out, a line named by its item's name, or by its code where the item is gone or has no name
+    void lookUpItems(Database &db)
+    {
+        Texts &codes = *m_texts[Item];
+        const size_t n = codes.keys.size();
+        enum : char { Gone, Earns, Idle };
+        std::vector<char> state(n, Gone);
+        std::vector<int> nameOf(n, -1);   // the item's name among the names, -1 for its code
+        constexpr size_t Chunk = 500;
+        for (size_t from = 0; from < n; from += Chunk) {
+            const size_t count = std::min(Chunk, n - from);
+            QVariantList params;
+            params.reserve(qsizetype(count));
+            for (size_t k = from; k < from + count; ++k)
+                params << QString::fromUtf8(codes.keys[k].data(), qsizetype(codes.keys[k].size()));
+            db.readRows(itemsQuery(int(count)), params, [&](const RowView &row) {
+                const QByteArrayView code = row.utf8(0);
+                const auto it = codes.ids.find(std::string_view(code.data(), size_t(code.size())));
+                if (it == codes.ids.end() || row.kind(1) == SqlValue::Null)
+                    return;
+                const size_t id = size_t(it->second);
+                state[id] = row.integer(2) != 0 ? Earns : Idle;
+                if (row.integer(3) == 0 && row.kind(4) == SqlValue::Utf8)
+                    nameOf[id] = intern(Name, row.utf8(4));
+            });
+        }
+        Texts &names = *m_texts[Name];
+        std::vector<int> kept;
+        const size_t stored = m_count / Width;
+        kept.reserve(stored);
+        for (size_t r = 0; r < stored; ++r) {
+            const int id = codes.ofRow[r];
+            if (id >= 0 && state[size_t(id)] == Idle)
+                continue;
+            kept.push_back(int(r));
+            Cell &name = m_cells[(r * Width + Name) / CellsPerBlock][(r * Width + Name) % CellsPerBlock];
+            const Cell &code = m_cells[(r * Width + Item) / CellsPerBlock][(r * Width + Item) % CellsPerBlock];
+            if (id >= 0 && nameOf[size_t(id)] >= 0) {
+                const std::string_view t = names.keys[size_t(nameOf[size_t(id)])];
+                name.kind = SqlValue::Utf8;
+                name.len = quint32(t.size());
+                name.text = t.data();
+                names.ofRow[r] = nameOf[size_t(id)];
+            } else {
+                name = code;
+                if (code.kind == SqlValue::Utf8)
+                    names.ofRow[r] = intern(Name, bytes(code));
+            }
+        }
+        if (kept.size() < stored) {
+            m_order = std::move(kept);
+            m_ordered = true;
+        }
+    }
     // The rows in group order, as the database sorts them (rows of equal keys as they were read): the
     // technician, the bill, the tag, the clock kind, the price kind and the card mode, then the item
     // (checkouts) or the order (service orders). Technician by technician, so that the rows are
@@ -219,7 +269,10 @@ public:
                 return false;
             });
         }
+        for (int &r : order)
+            r = int(storageRow(r));
         m_order = std::move(order);
+        m_ordered = true;
     }
     // each row's text in column c ranked, in the collation's order or by its bytes (0 for a row of no
     // text): each distinct text ranked once
@@ -395,7 +448,20 @@ private:
         m_used = n > BytesPerBlock ? BytesPerBlock : m_used + n;
         return at;
     }
-    size_t storageRow(int r) const { return size_t(m_order.empty() ? r : m_order[size_t(r)]); }
+    size_t storageRow(int r) const { return size_t(m_ordered ? m_order[size_t(r)] : r); }
+    // a text of a column of codes or names kept once: its number
+    int intern(Column c, QByteArrayView t)
+    {
+        Texts &texts = *m_texts[c];
+        const std::string_view key(t.data(), size_t(t.size()));
+        auto it = texts.ids.find(key);
+        if (it == texts.ids.end()) {
+            const char *at = keep(t);
+            it = texts.ids.emplace(std::string_view(at, key.size()), int(texts.keys.size())).first;
+            texts.keys.push_back(it->first);
+        }
+        return it->second;
+    }
     const Cell &cell(int r, Column c) const
     {
         const size_t k = storageRow(r) * Width + size_t(c);
@@ -419,7 +485,8 @@ private:
     size_t m_used = 0;   // of the last block of bytes
     std::vector<QVariant> m_others;
     std::deque<QByteArray> m_converted;   // times made from other values (kept in place)
-    std::vector<int> m_order;             // the rows read, in group order
+    std::vector<int> m_order;             // the rows read, in group order, or those kept
+    bool m_ordered = false;
     // the texts of a column of codes or names, each distinct one once
     struct Texts {
         std::unordered_map<std::string_view, int> ids;
@@ -465,22 +532,27 @@ void rateGroup(RunContext &ctx, const QString &emp, const QString &priceKind, QL
 
 // the orders of the period with the six group keys as Grp* columns (the run puts them in group order);
 // an order whose item is gone from the catalogue is kept, named by its code, and rated by the rules
-// that remain (the technicians' rates of its code)
-QString selection(int sheetKind, bool repeatOption)
+// that remain (the technicians' rates of its code). Without the items joined, the lines come without
+// their names and unfiltered by their items: the run looks the items up once each (itemsQuery).
+QString selection(int sheetKind, bool repeatOption, bool itemsJoined)
 {
     const QString lines = sheetKind == 1 ? u"Orders"_s : u"Center_Orders"_s;
     // the lines are read by their time and their items looked up by key, either way: joined left
-    const QString item = CatalogueCodes::join(CatalogueCodes::Item, u"Prices"_s, lines + u".PriceID"_s);
-    const QString earning = u"(Prices.PriceID is null or (Prices.EmpSumPrice>0 and COALESCE(Prices.TcEnable,0)<>0))"_s;
-    const QString priceCols = u" "_s
-                              + CatalogueCodes::nameOf(DBConn().dialect(), CatalogueCodes::Item, u"Prices"_s, lines + u".PriceID"_s)
-                              + u" as PriceName, Case When Orders.Recv_PriceType Is Null Then -1 Else Orders.Recv_PriceType End as GrpPriceType,"
+    const QString item = itemsJoined ? CatalogueCodes::join(CatalogueCodes::Item, u"Prices"_s, lines + u".PriceID"_s) : QString();
+    const QString earning = itemsJoined ? u" and (Prices.PriceID is null or (Prices.EmpSumPrice>0 and COALESCE(Prices.TcEnable,0)<>0))"_s
+                                        : QString();
+    const QString priceCols = (itemsJoined ? u" "_s
+                                                 + CatalogueCodes::nameOf(DBConn().dialect(), CatalogueCodes::Item, u"Prices"_s,
+                                                                          lines + u".PriceID"_s)
+                                                 + u" as PriceName,"_s
+                                           : QString())
+                              + u" Case When Orders.Recv_PriceType Is Null Then -1 Else Orders.Recv_PriceType End as GrpPriceType,"
                                 " Case When Orders.Card_PriceMode Is Null Then '' Else Orders.Card_PriceMode End as GrpCardMode"_s;
     if (sheetKind == 1)
         return u"select Orders.BillID as GrpBill, Orders.BillCode as BillCode, Orders.EmpCode as GrpEmp,"
                " COALESCE(Orders.HandCode,'') as GrpHand, Orders.WorkSele as GrpKind, Orders.PriceID as ItemID,"
                " Orders.ItemNum as Qty, Orders.WorkStartTime as StartAt, Orders.WorkEndTime as EndAt,"_s
-               + priceCols + u" from Orders"_s + item + u" where Orders.RecvTime>=? and Orders.RecvTime<=? and "_s + earning
+               + priceCols + u" from Orders"_s + item + u" where Orders.RecvTime>=? and Orders.RecvTime<=?"_s + earning
                + u" and COALESCE(Orders.EmpCode,'')<>'' and Orders.ItemNum<>0"_s;
     const QString kind = repeatOption ? u"Center_Orders.Odditional_2"_s : u"Center_Orders.WorkSele"_s;
     return u"select Center_Orders.SourceID as GrpBill, Center_Bills.ID as BillCode, Center_Orders.EmpCode as GrpEmp,"
@@ -491,8 +563,23 @@ QString selection(int sheetKind, bool repeatOption)
            + priceCols + u" from Center_Orders"_s + item
            + u" inner join Center_Bills on Center_Orders.SourceID = Center_Bills.ID"
              " left outer join Orders on Center_Orders.OrderID = Orders.OrderID"
-             " where Center_Orders.ModiTime>=? and Center_Orders.ModiTime<=? and "_s
+             " where Center_Orders.ModiTime>=? and Center_Orders.ModiTime<=?"_s
            + earning + u" and COALESCE(Center_Orders.EmpCode,'')<>''"_s;
+}
+
+QString itemsQuery(int codes)
+{
+    QStringList marks;
+    marks.reserve(codes);
+    for (int i = 0; i < codes; ++i)
+        marks << u"(?)"_s;
+    // as the joined selection takes them: the catalogue's row of the code, whether it earns commission,
+    // and whether its name is blank (the line then named by its code)
+    return u"select v.column1 as Code, Prices.PriceID as Found,"
+           " Case When Prices.EmpSumPrice>0 and COALESCE(Prices.TcEnable,0)<>0 Then 1 Else 0 End as Earns,"
+           " Case When %1='' Then 1 Else 0 End as NoName, Prices.PriceName as PriceName"
+           " from (values %2) v left join Prices on Prices.PriceID=v.column1"_s.arg(
+               DBConn().dialect().blank(u"Prices.PriceName"_s), marks.join(u','));
 }
 
 namespace {
@@ -564,7 +651,11 @@ bool RunCommission(int subTableId, int sheetKind, ProgressReport *progress, RunC
         }
     } writer{ctx};
     Selection rows;
-    rows.read(db, db.dialect().blanks(selection(sheetKind, option)), {start, end});
+    // on the embedded database the items are looked up once each rather than joined to every line
+    const bool joined = !db.dialect().isSqlite();
+    rows.read(db, db.dialect().blanks(selection(sheetKind, option, joined)), {start, end});
+    if (!joined)
+        rows.lookUpItems(db);
     rows.sortGroups(sheetKind != 1);
     const int total = rows.rows();
     if (total > 0)

@@ -16,6 +16,10 @@ bool RunCommission(int subTableId, int sheetKind, ProgressReport *progress, RunC
 // on one ticket as 点钟 (Odditional_2 = 2); every other order of the period gets its own clock kind.
 void MarkRepeatClocks(const QDateTime &start, const QDateTime &end);
 
-// the run's selection (bound: period start, end), read as it comes: the run puts it in group order
-QString selection(int sheetKind, bool repeatOption);
+// the run's selection (bound: period start, end), read as it comes: the run puts it in group order;
+// on the embedded database its lines come without their items, looked up by itemsQuery
+QString selection(int sheetKind, bool repeatOption, bool itemsJoined = true);
+// the catalogue's items of `codes` codes (bound: the codes), one row each: Code, Found, Earns, NoName,
+// PriceName
+QString itemsQuery(int codes);
 }

@@ -31,6 +31,7 @@ private Q_SLOTS:
     void failureRollsBack();
     void figurePastMoney();
     void itemGoneFromCatalogue();
+    void itemsAsTheCatalogueHoldsThem();
 
 private:
     int order(const QString &emp, const QString &hand, const QString &item, double qty, int kind,
@@ -293,6 +294,26 @@ void TstRun::itemGoneFromCatalogue()
     QCOMPARE(written(), QStringList({u"1 P01 2 30 60"_s, u"1 P03 1 0 0"_s}));
     QCOMPARE(told, QStringList{u"项目 P01 已被删除，其 2 条记录按提成方案中该项目的设置计算\n"
                                "项目 P03 已被删除，其 1 条记录按提成方案中该项目的设置计算"_s});
+}
+
+void TstRun::itemsAsTheCatalogueHoldsThem()
+{
+    // a line's item found as the database compares codes, named by the catalogue unless its name is
+    // blank; an item of no commission leaves its lines out; a gone item is named by its code
+    DBConn().exec(u"insert into Prices (PriceID, PriceName, EmpSumPrice, TcEnable) values ('P04', '拔罐', 0, 1), "
+                  "('P05', '修脚', 50, 0), ('P06', '  ', 50, 1), ('P07', null, 50, 1), ('P08', '采耳', 50, null)"_s);
+    const char *items[] = {"P01", "p01 ", "P04", "P05", "P06", "P07", "P08", "P09", "P02"};
+    int hand = 0;
+    for (const char *item : items)
+        order(u"001"_s, u"H%1"_s.arg(++hand), QString::fromLatin1(item), 1, 1, u"2024-05-01 10:00:00"_s);
+    QStringList told;
+    Notify::setHandler([&told](const QString &text, const QString &) { told << text; });
+    const bool ran = run();
+    Notify::setHandler({});
+    QVERIFY(ran);
+    QCOMPARE(told, QStringList{u"项目 P09 已被删除，其 1 条记录按提成方案中该项目的设置计算"_s});
+    QCOMPARE(TestDb::rows(u"select PriceName from EmpGongZi_OrderList where BillCode is not null order by ID"_s),
+             QStringList({u"足浴"_s, u"足浴"_s, u"P06"_s, u"P07"_s, u"P09"_s, u"推拿"_s}));
 }
 
 QB_TEST_GUILESS_MAIN(TstRun)

@@ -30,7 +30,9 @@ private:
         Database &db = DBConn();
         for (int kind : {0, 1})
             for (bool repeat : {false, true})
-                db.query(db.dialect().blanks(Commission::selection(kind, repeat)), {start, end});
+                for (bool joined : {false, true})
+                    db.query(db.dialect().blanks(Commission::selection(kind, repeat, joined)), {start, end});
+        db.query(Commission::itemsQuery(2), {u"01"_s, u"02"_s});
         // the period's lines and service orders by their time, as the business summary counts the lines
         // and the repeat-clock option marks the orders
         db.query(u"Select Count(*) From Orders Where RecvTime>=? And RecvTime<=?"_s, {start, end});
