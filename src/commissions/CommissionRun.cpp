@@ -332,6 +332,15 @@ public:
             if (texts)
                 __builtin_prefetch(&texts->ofRow[row]);
     }
+    // a row's time texts asked for ahead, once its cells are at hand (prefetch further ahead)
+    void prefetchTimes(int r) const
+    {
+        if (r >= rows())
+            return;
+        for (Column c : {Start, End})
+            if (const Cell &v = cell(r, c); v.kind == SqlValue::Utf8)
+                __builtin_prefetch(v.text);
+    }
     // compared as stored, as Recordset::sameAt does
     bool same(int a, int b, Column c) const
     {
@@ -686,6 +695,7 @@ bool RunCommission(int subTableId, int sheetKind, ProgressReport *progress, RunC
         int next = r;
         for (; next < total && (next == r || sameGroup(r, next)); ++next) {
             rows.prefetch(next + 12);
+            rows.prefetchTimes(next + 6);
             lines.append({rows.text(next, Selection::Item), rows.amount(next, Selection::Qty),
                           rows.time(next, Selection::Start), rows.time(next, Selection::End),
                           rows.text(next, Selection::Name)});

@@ -152,6 +152,17 @@ QString RunContext::clockText()
     return m_stamp;
 }
 
+QByteArrayView RunContext::utf8Of(TextSlot slot, const QString &text)
+{
+    Utf8Text &t = m_utf8[slot];
+    if (!t.made || t.text != text) {
+        t.text = text;
+        t.utf8 = text.toUtf8();
+        t.made = true;
+    }
+    return t.utf8;
+}
+
 PreparedStatement &RunContext::rowWriter()
 {
     if (!m_writer)
@@ -388,10 +399,14 @@ QList<Row> AddCommissionRow(RunContext &ctx, const QString &empCode, const QStri
     const QByteArrayView startAt = start.isEmpty() ? noTime : start;
     const QByteArrayView endAt = end.isEmpty() ? noTime : end;
     PreparedStatement &writer = ctx.rowWriter();
+    const QByteArrayView emp = ctx.utf8Of(RunContext::EmpCodeText, empCode);
+    const QByteArrayView kind = ctx.utf8Of(RunContext::PriceKindText, priceKind);
+    const QByteArrayView user = ctx.utf8Of(RunContext::UserCodeText, ctx.userCode);
+    const QByteArrayView at = ctx.utf8Of(RunContext::StampText, stamp);
     for (const Row &r : rows)
-        writer.runValues({ctx.subTableId, ctx.billCode, empCode, ctx.empName, r.priceName, r.itemNum.toDouble(),
-                          r.changeNum.toDouble(), r.price.toDouble(), r.money.toDouble(), ctx.clockKind, priceKind,
-                          startAt, endAt, ctx.userCode, stamp});
+        writer.runValues({ctx.subTableId, ctx.billCode, emp, ctx.empName, ctx.utf8Of(RunContext::PriceNameText, r.priceName),
+                          r.itemNum.toDouble(), r.changeNum.toDouble(), r.price.toDouble(), r.money.toDouble(),
+                          ctx.clockKind, kind, startAt, endAt, user, at});
     return rows;
 }
 

@@ -86,6 +86,9 @@ public:
     Money perUnitMoney(const QString &itemName);
     // the workstation's clock as "yyyy-mm-dd hh:mm:ss" (the zone's offset taken once per run)
     QString clockText();
+    // a text written on row after row (slot: which one), made UTF-8 once while it stays the same
+    enum TextSlot { EmpCodeText, PriceNameText, PriceKindText, UserCodeText, StampText, TextSlots };
+    QByteArrayView utf8Of(TextSlot slot, const QString &text);
     // the one insert of computed rows, prepared on first use and dropped with endRows()
     PreparedStatement &rowWriter();
     void endRows() { m_writer.reset(); }
@@ -103,6 +106,12 @@ private:
     std::optional<int> m_zoneOffset;
     qint64 m_stampSecs = -1;
     QString m_stamp;
+    struct Utf8Text {
+        QString text;
+        QByteArray utf8;
+        bool made = false;
+    };
+    Utf8Text m_utf8[TextSlots];
 };
 
 int GetEmpRule(const RunContext &ctx, const QString &empCode, Money count);
