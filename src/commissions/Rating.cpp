@@ -11,6 +11,7 @@
 
 #include <QDateTime>
 
+#include <algorithm>
 #include <limits>
 
 using namespace Qt::StringLiterals;
@@ -253,12 +254,11 @@ Rate GetCommissionRate(const RunContext &ctx, const QString &priceId, Money cloc
 {
     // an item gone from the catalogue has no rates of its own: the technicians' rates of its code alone
     const auto found = ctx.prices.constFind(priceId);
-    const PriceRow p = found == ctx.prices.constEnd() ? PriceRow{} : *found;
+    static const PriceRow none;
+    const PriceRow &p = found == ctx.prices.constEnd() ? none : *found;
     Money rate = p.empSum;
-    const Money itemKind = priceKind == u"会员价"_s ? p.card
-                           : priceKind == u"团体价"_s ? p.group
-                           : priceKind == u"套票价"_s ? p.fee
-                                                     : Money();
+    const qsizetype kind = std::find(std::begin(PriceKinds), std::end(PriceKinds), priceKind) - std::begin(PriceKinds);
+    const Money itemKind = kind == 0 ? p.card : kind == 1 ? p.group : kind == 2 ? p.fee : Money();
     if (itemKind > Money())
         rate = itemKind;
     QString ladder;
@@ -271,10 +271,8 @@ Rate GetCommissionRate(const RunContext &ctx, const QString &priceId, Money cloc
     }
     if (row) {
         bool kindApplied = false;
-        for (int i = 0; i < 5; ++i) {
-            if (priceKind != PriceKinds[i])
-                continue;
-            const int col = PriceKindColumn[i];
+        if (kind < qsizetype(std::size(PriceKinds))) {
+            const int col = PriceKindColumn[kind];
             if (row->rates[col] > Money()) {
                 rate = row->rates[col];
                 kindApplied = true;
