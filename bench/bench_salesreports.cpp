@@ -200,9 +200,8 @@ void chargeList()
         const auto [run, bare] = BenchData::bestCpuInTurn([&] {
             const ChargeList::Query list = ChargeList::listQuery(p);
             Recordset r = DBConn().query(list.sql, list.params);
-            const ChargeList::Query totals = ChargeList::totalsQuery(p);
-            Recordset t = DBConn().query(totals.sql, totals.params);
-            rows = r.recordCount() + t.recordCount();
+            const QString totals = ChargeList::totalsText(r);
+            rows = r.recordCount() + (totals.isEmpty() ? 0 : 1);
         }, [&] {
             check = readAll(u"Select ContractID,ARMoney,BillCode,ARTime,RecvTime From Contract_ARList Where ARTime>=? And ARTime<=?"
                             " Order By ARTime"_s,

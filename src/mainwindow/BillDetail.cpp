@@ -3,7 +3,6 @@
 
 #include "core/data/CatalogueCodes.h"
 #include "core/data/Database.h"
-#include "core/data/Lookups.h"
 #include "core/data/Money.h"
 #include "core/data/TextUtil.h"
 
@@ -14,6 +13,12 @@ using namespace Qt::StringLiterals;
 
 namespace {
 const QString CRLF = u"\r\n"_s;
+// the name of the line's code (none for a code no longer kept), read in the line's statement
+QString nameOf(const Dialect &d, const QString &table, const QString &name, const QString &key, const QString &column,
+               const QString &as)
+{
+    return u"(Select %1 From %2 Where %3=%4) As %5"_s.arg(name, table, key, d.blank(column), as);
+}
 
 QString priceModeName(int mode)
 {
@@ -90,39 +95,52 @@ void BuildBillDetailText(QString &text, const QVariant &billId, BillTextLines li
 {
     auto &db = DBConn();
     const QVariantList id{billId};
+    const QString payName = nameOf(db.dialect(), u"PayMents"_s, u"PayMentName"_s, u"PayMentCode"_s, u"c.PaymentCode"_s,
+                                   u"PayName"_s);
     text.clear();
     const ReadSnapshot oneBill;   // the bill's parts as one state of it
 
-    Recordset bill = db.query(u"Select ContractID,PriceMode,RecvUser,RecvTime From Bills Where BillID=?"_s, id);
+    // the cashier's name (none when blank) and the contract customer's read with the bill
+    Recordset bill = db.query(u"Select b.ContractID,b.PriceMode,b.RecvUser,b.RecvTime,"
+                              "(Select ChineseName From Users Where UserCode="_s + db.dialect().blank(u"b.RecvUser"_s) + u" And "_s
+                                  + db.dialect().blank(u"ChineseName"_s)
+                                  + u"<>'') As UserName,"
+                                    "(Select ContractName From Contracts Where ID=b.ContractID) As ContractName"
+                                    " From Bills b Where b.BillID=?"_s,
+                              id);
     if (!bill.isEmpty()) {
         bill.moveFirst();
         if (lines.priceMode && !bill.isNull(u"PriceMode"_s))
             text += CRLF + u" 计价方式："_s + priceModeName(bill.value(u"PriceMode"_s).toInt()) + CRLF;
-        const QVariant user = bill.value(u"RecvUser"_s);
-        text += CRLF + u" 收款人："_s + CatalogueCodes::codeWithName(user.toString(), LookupUserName(user.toString())) + u"  "_s
+        const QString user = bill.text(u"RecvUser"_s);
+        const QVariant name = bill.value(u"UserName"_s);
+        text += CRLF + u" 收款人："_s + CatalogueCodes::codeWithName(user, name.isNull() ? user : name.toString()) + u"  "_s
             + timeText(bill.value(u"RecvTime"_s));
         if (lines.contract && bill.value(u"ContractID"_s).toLongLong() > 0)
-            text += CRLF + CRLF + u" 合约单位："_s + LookupContractName(bill.value(u"ContractID"_s).toInt());
+            text += CRLF + CRLF + u" 合约单位："_s + bill.text(u"ContractName"_s);
     }
 
     text += CRLF + CRLF + u"  - - - - - 付款方式明细 - - - - -"_s;
-    Recordset pay = db.query(u"Select * From Bills_Currency Where BillID=? Order By PaymentCode"_s, id);
+    Recordset pay = db.query(u"Select c.PaymentCode,c.Cy_Money,c.Left_Money,"_s + payName
+                                 + u" From Bills_Currency c Where c.BillID=? Order By c.PaymentCode"_s,
+                             id);
     for (pay.moveFirst(); !pay.eof(); pay.moveNext())
-        text += paidLine(u"  "_s + LookupPayName(pay.text(u"PaymentCode"_s)), pay.value(u"Cy_Money"_s),
-                         pay.value(u"Left_Money"_s));
+        text += paidLine(u"  "_s + pay.text(u"PayName"_s), pay.value(u"Cy_Money"_s), pay.value(u"Left_Money"_s));
 
-    appendSection(text, u"Select * From XiaoFei where BillId=? order by EmpCode,PaymentCode"_s, billId,
-                  u"技师小费明细"_s, [](const Recordset &r) {
-                      return paidLine(u"  技师("_s + r.text(u"EmpCode"_s) + u")  "_s + LookupPayName(r.text(u"PaymentCode"_s)),
+    appendSection(text, u"Select c.EmpCode,c.XiaoFei,c.ExChange_Money,"_s + payName
+                      + u" From XiaoFei c where c.BillId=? order by c.EmpCode,c.PaymentCode"_s,
+                  billId, u"技师小费明细"_s, [](const Recordset &r) {
+                      return paidLine(u"  技师("_s + r.text(u"EmpCode"_s) + u")  "_s + r.text(u"PayName"_s),
                                       r.value(u"XiaoFei"_s), r.value(u"ExChange_Money"_s));
                   });
-    appendSection(text, u"Select * From XiaoFei_Company where BillId=? Order By PaymentCode"_s, billId,
-                  u"公司小费明细"_s, [](const Recordset &r) {
-                      return paidLine(u"  "_s + LookupPayName(r.text(u"PaymentCode"_s)), r.value(u"XiaoFei"_s),
-                                      r.value(u"ExChange_Money"_s));
+    appendSection(text, u"Select c.XiaoFei,c.ExChange_Money,"_s + payName
+                      + u" From XiaoFei_Company c where c.BillId=? Order By c.PaymentCode"_s,
+                  billId, u"公司小费明细"_s, [](const Recordset &r) {
+                      return paidLine(u"  "_s + r.text(u"PayName"_s), r.value(u"XiaoFei"_s), r.value(u"ExChange_Money"_s));
                   });
-    appendSection(text, u"Select * From Card_UseList Where BillID=? Order By CardNo"_s, billId, u"贵宾卡使用明细"_s,
-                  [](const Recordset &r) {
+    appendSection(text, u"Select CardNo,Use_CardMoney,Use_JiFen,Use_CardPriceMoney,Use_FreePriceMoney,Use_BrokeMoney,"
+                        "Gain_JiFen From Card_UseList Where BillID=? Order By CardNo"_s,
+                  billId, u"贵宾卡使用明细"_s, [](const Recordset &r) {
                       QString s = CRLF + CRLF + u"  卡号："_s + r.text(u"CardNo"_s) + u" 金额："_s
                           + MoneyText(r.value(u"Use_CardMoney"_s));
                       struct Extra {
@@ -143,15 +161,17 @@ void BuildBillDetailText(QString &text, const QVariant &billId, BillTextLines li
                       }
                       return s;
                   });
-    appendSection(text, u"Select * From Card_Item_UseList Where BillID=? Order By CardNo,PriceType,PriceID"_s, billId,
-                  u"贵宾卡(划卡/赠送)项目明细"_s, [](const Recordset &r) {
-                      return CRLF + CRLF + u"  卡号："_s + r.text(u"CardNo"_s) + u"  "_s
-                          + LookupPriceName(r.text(u"PriceID"_s)).toString() + u" 使用："_s
-                          + PlainNumber(r.value(u"UseNum"_s));
+    appendSection(text, u"Select c.CardNo,c.UseNum,"_s
+                      + nameOf(db.dialect(), u"Prices"_s, u"PriceName"_s, u"PriceID"_s, u"c.PriceID"_s, u"PriceName"_s)
+                      + u" From Card_Item_UseList c Where c.BillID=? Order By c.CardNo,c.PriceType,c.PriceID"_s,
+                  billId, u"贵宾卡(划卡/赠送)项目明细"_s, [](const Recordset &r) {
+                      return CRLF + CRLF + u"  卡号："_s + r.text(u"CardNo"_s) + u"  "_s + r.text(u"PriceName"_s)
+                          + u" 使用："_s + PlainNumber(r.value(u"UseNum"_s));
                   });
-    appendSection(text, u"Select * From Hand_Deposit_RecvList where BillId=? Order By HandCode,PaymentCode"_s, billId,
-                  u"押金处理明细"_s, [](const Recordset &r) {
-                      return paidLine(u"  手牌："_s + r.text(u"HandCode"_s) + u"  "_s + LookupPayName(r.text(u"PaymentCode"_s)),
+    appendSection(text, u"Select c.HandCode,c.Cy_Money,c.Left_Money,"_s + payName
+                      + u" From Hand_Deposit_RecvList c where c.BillId=? Order By c.HandCode,c.PaymentCode"_s,
+                  billId, u"押金处理明细"_s, [](const Recordset &r) {
+                      return paidLine(u"  手牌："_s + r.text(u"HandCode"_s) + u"  "_s + r.text(u"PayName"_s),
                                       r.value(u"Cy_Money"_s), r.value(u"Left_Money"_s));
                   });
 }

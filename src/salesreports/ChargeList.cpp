@@ -2,6 +2,7 @@
 #include "core/data/MoneyRange.h"
 
 #include "core/data/Money.h"
+#include "core/data/Recordset.h"
 
 using namespace Qt::StringLiterals;
 
@@ -45,16 +46,29 @@ Query listQuery(const Params &p)
     return q;
 }
 
-Query totalsQuery(const Params &p)
-{
-    Query q;
-    q.sql = u"SELECT SUM(a.ARMoney), SUM(CASE WHEN a.RecvTime IS NOT NULL THEN a.ARMoney ELSE 0 END)"_s + condition(p, q.params);
-    return q;
-}
-
 QString totalsText(const QVariant &total, const QVariant &collected)
 {
-    const std::optional<Money> all = MoneyRange::read(total), got = MoneyRange::read(collected);
+    return totalsText(MoneyRange::read(total), MoneyRange::read(collected));
+}
+
+QString totalsText(const Recordset &rows)
+{
+    const int money = rows.fieldIndex(u"ARMoney"_s), recv = rows.fieldIndex(u"RecvTime"_s);
+    std::optional<Money> all = Money(), got = Money();
+    for (int r = 0; r < rows.recordCount(); ++r) {
+        const QVariant v = rows.valueAt(r, money);
+        if (v.isNull())
+            continue;
+        const std::optional<Money> m = MoneyRange::read(v);
+        all = MoneyRange::sum(all, m);
+        if (!rows.valueAt(r, recv).isNull())
+            got = MoneyRange::sum(got, m);
+    }
+    return totalsText(all, got);
+}
+
+QString totalsText(std::optional<Money> all, std::optional<Money> got)
+{
     QString text = u"挂帐总额："_s + MoneyRange::text(all, u"挂帐总额"_s);
     if (!all || *all > Money())
         text += u"   其中已收款额："_s + MoneyRange::text(got, u"已收款额"_s) + u"   未收款额："_s

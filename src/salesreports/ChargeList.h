@@ -1,6 +1,11 @@
 #pragma once
+#include "core/data/Money.h"
+
 #include <QString>
 #include <QVariantList>
+#include <optional>
+
+class Recordset;
 
 // The on-account charges of contract customers: the list and its totals over one condition.
 namespace ChargeList {
@@ -22,9 +27,11 @@ struct Query {
 };
 
 Query listQuery(const Params &p);
-// the total charged and the part collected
-Query totalsQuery(const Params &p);
-// "挂帐总额：" and the total; above 0 also the collected and the outstanding parts
+// "挂帐总额：" and the total; above 0 also the collected and the outstanding parts (a total past what
+// money holds as such, told)
+QString totalsText(std::optional<Money> total, std::optional<Money> collected);
 QString totalsText(const QVariant &total, const QVariant &collected);
+// the same summed from the rows of listQuery: the total charged and the part collected
+QString totalsText(const Recordset &rows);
 
 }

@@ -114,11 +114,9 @@ void frmRptSumContract_ARList::query()
     p.paymentCode = m_payment->code();
     try {
         const ChargeList::Query list = ChargeList::listQuery(p);
-        m_grid->setRecordset(DBConn().query(list.sql, list.params));
-        const ChargeList::Query totals = ChargeList::totalsQuery(p);
-        Recordset t = DBConn().query(totals.sql, totals.params);
-        t.moveFirst();
-        m_totals->setText(t.eof() ? ChargeList::totalsText({}, {}) : ChargeList::totalsText(t.value(0), t.value(1)));
+        const Recordset rows = DBConn().query(list.sql, list.params);
+        m_grid->setRecordset(rows);
+        m_totals->setText(ChargeList::totalsText(rows));
     } catch (const DbError &e) {
         // an answer of an earlier query never stands as this one's
         m_grid->setRecordset(Recordset());

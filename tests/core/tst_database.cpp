@@ -30,6 +30,8 @@ private Q_SLOTS:
     void orderMadeAgainByAnotherStationIsFollowed_data();
     void orderMadeAgainByAnotherStationIsFollowed();
     void moneySumsExactly();
+    void moneyResultsNearest_data();
+    void moneyResultsNearest();
     void boundValuesAreData();
     void errorsCarryServerText();
     void overflowNamesTheRowsItRead_data();
@@ -319,6 +321,32 @@ void TstDatabase::errorsCarryServerText()
     } catch (const DbError &e) {
         QVERIFY2(e.text().contains("no such table"), qPrintable(e.text()));
     }
+}
+
+void TstDatabase::moneyResultsNearest_data()
+{
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<QVariantList>("params");
+    QTest::addColumn<QString>("decimal");   // the exact result, read as text for its nearest double
+    const QString ten = u"select moneyprod(?,0.0001)"_s;
+    QTest::newRow("a ten-thousandth") << ten << QVariantList{1} << u"1e-4"_s;
+    QTest::newRow("below 0") << ten << QVariantList{-7} << u"-7e-4"_s;
+    QTest::newRow("many digits") << ten << QVariantList{qlonglong(123456789012345)} << u"123456789012345e-4"_s;
+    QTest::newRow("money's top") << ten << QVariantList{qlonglong(922337203685477)} << u"922337203685477e-4"_s;
+    QTest::newRow("units past exact doubles") << u"select moneyprod(?,1)"_s << QVariantList{qlonglong(922337203685477)}
+                                              << u"922337203685477"_s;
+    QTest::newRow("a quotient") << u"select moneyquot(1,3)"_s << QVariantList{} << u"0.3333"_s;
+    QTest::newRow("a remainder") << u"select decmod(?,0.7)"_s << QVariantList{10.1} << u"0.3"_s;
+}
+
+// money arithmetic gives the double nearest its exact decimal result
+void TstDatabase::moneyResultsNearest()
+{
+    QFETCH(QString, sql);
+    QFETCH(QVariantList, params);
+    QFETCH(QString, decimal);
+    TestDb db;
+    QCOMPARE(QString::number(DBConn().scalar(sql, params).toDouble(), 'g', 17), QString::number(decimal.toDouble(), 'g', 17));
 }
 
 void TstDatabase::overflowNamesTheRowsItRead_data()

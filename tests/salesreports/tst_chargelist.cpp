@@ -30,6 +30,8 @@ private Q_SLOTS:
     void conditions();
     void totalsText_data();
     void totalsText();
+    void totalsOfRows_data();
+    void totalsOfRows();
     void billDetail();
     void refusedStatement();
 
@@ -134,6 +136,29 @@ void TstChargeList::totalsText()
     QFETCH(QVariant, collected);
     QFETCH(QString, text);
     QCOMPARE(ChargeList::totalsText(total, collected), text);
+}
+
+void TstChargeList::totalsOfRows_data()
+{
+    QTest::addColumn<QVariant>("past");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("in range") << QVariant() << u"挂帐总额：150.50   其中已收款额：100.00   未收款额：50.50"_s;
+    QTest::newRow("a figure past what money holds")
+        << QVariant(1e18) << u"挂帐总额：超出范围   其中已收款额：超出范围   未收款额：超出范围"_s;
+}
+
+// the totals summed from the rows read: a charge without an amount adds nothing
+void TstChargeList::totalsOfRows()
+{
+    QFETCH(QVariant, past);
+    QFETCH(QString, text);
+    Recordset rows = Recordset::withFields({u"ARMoney"_s, u"RecvTime"_s});
+    rows.appendRow({100, u"2016-09-05 10:00:00"_s});
+    rows.appendRow({50.5, QVariant()});
+    rows.appendRow({QVariant(), u"2016-09-05 11:00:00"_s});
+    if (!past.isNull())
+        rows.appendRow({past, u"2016-09-05 12:00:00"_s});
+    QCOMPARE(ChargeList::totalsText(rows), text);
 }
 
 void TstChargeList::billDetail()

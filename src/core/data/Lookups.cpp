@@ -40,8 +40,8 @@ QString LookupUserName(const QString &userCode)
 {
     bool found = false;
     const QVariant v = firstValue(
-        DBConn().dialect().blanks(u"Select ChineseName From Users Where UserCode=? And COALESCE(ChineseName,'')<>''"_s), {userCode},
-        &found);
+        u"Select ChineseName From Users Where UserCode=? And "_s + DBConn().dialect().blank(u"ChineseName"_s) + u"<>''"_s,
+        {userCode}, &found);
     return found ? v.toString() : userCode;
 }
 

@@ -139,9 +139,15 @@ QString digitsOf(Wide units)
     return digits;
 }
 
-// the decimal as the nearest double
+// the decimal as the nearest double: where the units and the power of ten are both exact doubles, their
+// one quotient or product (rounded to the nearest as the text's reading is), else read from its text
 double toDouble(const Decimal &d)
 {
+    static constexpr double tens[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                      1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    constexpr Wide exact = Wide(1) << 53;
+    if (d.units <= exact && d.units >= -exact && d.scale >= -22 && d.scale <= 22)
+        return d.scale >= 0 ? double(d.units) / tens[d.scale] : double(d.units) * tens[-d.scale];
     return (d.units < 0 ? -1 : 1) * (digitsOf(d.units) + u'e' + QString::number(-d.scale)).toDouble();
 }
 
