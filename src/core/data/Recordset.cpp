@@ -15,6 +15,7 @@
 #include <QHash>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 using namespace Qt::StringLiterals;
@@ -1125,19 +1126,20 @@ Recordset::ValueIds Recordset::valueIds(int col) const
         }
         }
     };
-    // open addressing: a slot holds a value's id and its hash; the table grows with the values (most
-    // columns hold few)
+    // open addressing: a slot holds a value's id and its hash folded to 32 bits; the table starts at
+    // room for a value in every other row, and grows past that
     struct Slot {
-        size_t hash = 0;
+        quint32 hash = 0;
         int id = -1;
     };
-    std::vector<Slot> table(64);
-    const auto slotOf = [&](size_t h) { return (h ^ (h >> 29)) & (table.size() - 1); };
+    std::vector<Slot> table;
+    const auto slotOf = [&](quint32 h) { return (h ^ (h >> 15)) & (table.size() - 1); };
     // the ids of rows rowAt(0..n-1) by first appearance, and where each id first appears; a row that
     // holds its predecessor's value (the lines of one bill side by side) takes its id unhashed
     std::vector<int> ids, first;
     const auto number = [&](size_t n, auto rowAt) {
         ids.resize(n);
+        table.assign(std::bit_ceil(std::max<size_t>(64, n / 2)), Slot{});
         int before = -1, beforeId = -1;
         for (size_t p = 0; p < n; ++p) {
             const int row = rowAt(p);
@@ -1145,7 +1147,8 @@ Recordset::ValueIds Recordset::valueIds(int col) const
                 ids[p] = beforeId;
                 continue;
             }
-            const size_t h = hashOf(row);
+            const size_t full = hashOf(row);
+            const quint32 h = quint32(full ^ (full >> 32));
             size_t k = slotOf(h);
             while (table[k].id >= 0 && !(table[k].hash == h && same(rowAt(size_t(first[size_t(table[k].id)])), row)))
                 k = (k + 1) & (table.size() - 1);
