@@ -16,6 +16,7 @@
 #include <sqlite3.h>
 #include <QThread>
 #include <QtTest>
+#include <cmath>
 
 using namespace Qt::StringLiterals;
 
@@ -1083,6 +1084,28 @@ void TstDatabase::recordsetValueIds()
     QCOMPARE(ids(1), u"0 1 2 2 3 4 0 3 2"_s);
     r.setFilter(u"K=1"_s);   // the rows in view
     QCOMPARE(ids(0), u"0 1 2 3"_s);
+    // a view in another order than the rows as stored: numbered as it shows them (-0 apart from 0)
+    r.setFilter(QString());
+    r.setSort(u"K DESC, N"_s);
+    const auto same = [](const QVariant &x, const QVariant &y) {
+        return x.isNull() == y.isNull() && x.toString() == y.toString()
+               && std::signbit(x.toDouble()) == std::signbit(y.toDouble());
+    };
+    for (int col : {0, 1}) {
+        const Recordset::ValueIds v = r.valueIds(col);
+        int next = 0;
+        for (int a = 0; a < r.recordCount(); ++a) {
+            const int id = v.ofRow[size_t(a)];
+            QVERIFY(id <= next);
+            if (id == next) {
+                QCOMPARE(v.firstRow[size_t(id)], a);
+                ++next;
+            }
+            for (int b = 0; b < a; ++b)
+                QCOMPARE(v.ofRow[size_t(b)] == id, same(r.valueAt(a, col), r.valueAt(b, col)));
+        }
+        QCOMPARE(int(v.firstRow.size()), next);
+    }
     Recordset many = Recordset::withFields({u"V"_s});
     for (int i = 0; i < 3000; ++i)
         many.appendRow({(i * 7) % 1000});

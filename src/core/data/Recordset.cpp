@@ -15,6 +15,7 @@
 #include <QHash>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 using namespace Qt::StringLiterals;
@@ -1125,38 +1126,72 @@ Recordset::ValueIds Recordset::valueIds(int col) const
         }
         }
     };
-    // open addressing: a slot holds a value's id and its hash; the table grows with the values (most
-    // columns hold few)
+    // open addressing: a slot holds a value's id and its hash folded to 32 bits; the table starts at
+    // room for a value in every other row, and grows past that
     struct Slot {
-        size_t hash = 0;
+        quint32 hash = 0;
         int id = -1;
     };
-    std::vector<Slot> table(64);
-    const auto slotOf = [&](size_t h) { return (h ^ (h >> 29)) & (table.size() - 1); };
-    out.ofRow.reserve(m_view.size());
-    for (size_t v = 0; v < m_view.size(); ++v) {
-        const int row = m_view[v];
-        const size_t h = hashOf(row);
-        size_t k = slotOf(h);
-        while (table[k].id >= 0 && !(table[k].hash == h && same(m_view[size_t(out.firstRow[size_t(table[k].id)])], row)))
-            k = (k + 1) & (table.size() - 1);
-        const int id = table[k].id >= 0 ? table[k].id : int(out.firstRow.size());
-        out.ofRow.push_back(id);
-        if (table[k].id < 0) {
+    std::vector<Slot> table;
+    const auto slotOf = [&](quint32 h) { return (h ^ (h >> 15)) & (table.size() - 1); };
+    // the ids of rows rowAt(0..n-1) by first appearance, and where each id first appears; a row that
+    // holds its predecessor's value (the lines of one bill side by side) takes its id unhashed
+    std::vector<int> ids, first;
+    const auto number = [&](size_t n, auto rowAt) {
+        ids.resize(n);
+        table.assign(std::bit_ceil(std::max<size_t>(64, n / 2)), Slot{});
+        int before = -1, beforeId = -1;
+        for (size_t p = 0; p < n; ++p) {
+            const int row = rowAt(p);
+            if (before >= 0 && same(before, row)) {
+                ids[p] = beforeId;
+                continue;
+            }
+            const size_t full = hashOf(row);
+            const quint32 h = quint32(full ^ (full >> 32));
+            size_t k = slotOf(h);
+            while (table[k].id >= 0 && !(table[k].hash == h && same(rowAt(size_t(first[size_t(table[k].id)])), row)))
+                k = (k + 1) & (table.size() - 1);
+            const int id = table[k].id >= 0 ? table[k].id : int(first.size());
+            ids[p] = id;
+            before = row;
+            beforeId = id;
+            if (table[k].id >= 0)
+                continue;
             table[k] = {h, id};
-            out.firstRow.push_back(int(v));
-            if (out.firstRow.size() * 2 > table.size()) {
+            first.push_back(int(p));
+            if (first.size() * 2 > table.size()) {
                 std::vector<Slot> old(table.size() * 2);
                 old.swap(table);
                 for (const Slot &s : old)
                     if (s.id >= 0) {
-                        size_t n = slotOf(s.hash);
-                        while (table[n].id >= 0)
-                            n = (n + 1) & (table.size() - 1);
-                        table[n] = s;
+                        size_t m = slotOf(s.hash);
+                        while (table[m].id >= 0)
+                            m = (m + 1) & (table.size() - 1);
+                        table[m] = s;
                     }
             }
         }
+    };
+    const size_t stored = size_t(c.size());
+    if (m_view.size() * 2 < stored) {
+        number(m_view.size(), [&](size_t v) { return m_view[v]; });
+        out.ofRow = std::move(ids);
+        out.firstRow = std::move(first);
+        return out;
+    }
+    // most rows in view: read in storage order, where the values lie side by side, then numbered
+    // again by first appearance in view order
+    number(stored, [](size_t row) { return int(row); });
+    std::vector<int> renumbered(first.size(), -1);
+    out.ofRow.resize(m_view.size());
+    for (size_t v = 0; v < m_view.size(); ++v) {
+        int &id = renumbered[size_t(ids[size_t(m_view[v])])];
+        if (id < 0) {
+            id = int(out.firstRow.size());
+            out.firstRow.push_back(int(v));
+        }
+        out.ofRow[v] = id;
     }
     return out;
 }
@@ -1191,6 +1226,14 @@ QList<int> Recordset::rowsPastMoneyRange(int col, int most) const
     const ColumnData &c = d->cols[size_t(col)];
     if (c.kind() != ColumnData::Real && c.kind() != ColumnData::Var)
         return out;
+    // most columns hold none: the rows as stored, read side by side, say so before the view is walked
+    if (c.kind() == ColumnData::Real) {
+        bool any = false;
+        for (int row = 0; row < c.size() && !any; ++row)
+            any = !c.isNull(row) && !MoneyRange::fits(c.realAt(row));
+        if (!any)
+            return out;
+    }
     for (int i = 0; i < int(m_view.size()) && out.size() < most; ++i) {
         const int row = m_view[size_t(i)];
         if (c.isNull(row))

@@ -14,6 +14,7 @@
 #include <coroutine>
 #include <exception>
 #include <optional>
+#include <unordered_map>
 
 #include "core/data/BaseSchema.h"
 #include "core/data/CatalogueCodes.h"
@@ -1090,7 +1091,15 @@ ReportEngine::LayoutTask ReportEngine::layOut()
     }
 
     // a figure past what money holds (a file another program wrote) is never printed as another
-    // figure: the print is refused, naming the row that holds it, or the total it passes
+    // figure: the print is refused, naming the row that holds it, or the total it passes. A total adds
+    // each distinct value's number (the values found once for it and the texts below)
+    std::unordered_map<int, Recordset::ValueIds> valueIdsOf;   // by piece
+    auto idsOf = [&](int piece) -> const Recordset::ValueIds & {
+        auto it = valueIdsOf.find(piece);
+        if (it == valueIdsOf.end())
+            it = valueIdsOf.emplace(piece, m_rows.valueIds(piece)).first;
+        return it->second;
+    };
     {
         auto rowNamed = [&](int r) { return rowNameOf(m_rows, r); };
         for (const Column &c : std::as_const(cols)) {
@@ -1100,9 +1109,14 @@ ReportEngine::LayoutTask ReportEngine::layOut()
             if (!c.total)
                 continue;
             const int added = c.totalValue >= 0 ? c.totalValue : c.value;
+            const Recordset::ValueIds &addedIds = idsOf(added);
+            std::vector<double> numbers;
+            numbers.reserve(addedIds.firstRow.size());
+            for (const int first : addedIds.firstRow)
+                numbers.push_back(m_rows.valueAt(first, added).toDouble());
             double total = 0;
-            for (int r = 0; r < m_rows.recordCount(); ++r)
-                total += m_rows.valueAt(r, added).toDouble();
+            for (const int id : addedIds.ofRow)
+                total += numbers[size_t(id)];
             if (MoneyRange::fits(total))
                 continue;
             // the rows whose figures took the total there
@@ -1171,7 +1185,7 @@ ReportEngine::LayoutTask ReportEngine::layOut()
         figureOf.resize(size_t(ncols));
         for (int i = 0; i < ncols; ++i) {
             const Column &c = cols.at(i);
-            Recordset::ValueIds values = m_rows.valueIds(c.value);
+            Recordset::ValueIds values = idsOf(c.value);
             if (c.total) {
                 for (const int first : values.firstRow)
                     figureOf[size_t(i)].push_back(m_rows.valueAt(first, c.value).toDouble());
