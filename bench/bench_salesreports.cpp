@@ -200,8 +200,8 @@ void chargeList()
         const auto [run, bare] = BenchData::bestCpuInTurn([&] {
             const ChargeList::Query list = ChargeList::listQuery(p);
             Recordset r = DBConn().query(list.sql, list.params);
-            const QString totals = ChargeList::totalsText(r);
-            rows = r.recordCount() + (totals.isEmpty() ? 0 : 1);
+            const std::optional<QString> totals = ChargeList::totalsOfRows(r);
+            rows = r.recordCount() + (totals ? 1 : 0);
         }, [&] {
             check = readAll(u"Select ContractID,ARMoney,BillCode,ARTime,RecvTime From Contract_ARList Where ARTime>=? And ARTime<=?"
                             " Order By ARTime"_s,

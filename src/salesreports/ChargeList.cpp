@@ -46,12 +46,19 @@ Query listQuery(const Params &p)
     return q;
 }
 
+Query totalsQuery(const Params &p)
+{
+    Query q;
+    q.sql = u"SELECT SUM(a.ARMoney), SUM(CASE WHEN a.RecvTime IS NOT NULL THEN a.ARMoney ELSE 0 END)"_s + condition(p, q.params);
+    return q;
+}
+
 QString totalsText(const QVariant &total, const QVariant &collected)
 {
     return totalsText(MoneyRange::read(total), MoneyRange::read(collected));
 }
 
-QString totalsText(const Recordset &rows)
+std::optional<QString> totalsOfRows(const Recordset &rows)
 {
     const int money = rows.fieldIndex(u"ARMoney"_s), recv = rows.fieldIndex(u"RecvTime"_s);
     std::optional<Money> all = Money(), got = Money();
@@ -64,6 +71,8 @@ QString totalsText(const Recordset &rows)
         if (!rows.valueAt(r, recv).isNull())
             got = MoneyRange::sum(got, m);
     }
+    if (!all || !got)
+        return std::nullopt;
     return totalsText(all, got);
 }
 

@@ -27,11 +27,14 @@ struct Query {
 };
 
 Query listQuery(const Params &p);
+// the total charged and the part collected
+Query totalsQuery(const Params &p);
 // "挂帐总额：" and the total; above 0 also the collected and the outstanding parts (a total past what
 // money holds as such, told)
 QString totalsText(std::optional<Money> total, std::optional<Money> collected);
 QString totalsText(const QVariant &total, const QVariant &collected);
-// the same summed from the rows of listQuery: the total charged and the part collected
-QString totalsText(const Recordset &rows);
+// the same summed from the rows of listQuery: the total charged and the part collected; none where a
+// figure or a sum is past what money holds (the database's sums, totalsQuery, then tell it)
+std::optional<QString> totalsOfRows(const Recordset &rows);
 
 }

@@ -116,7 +116,16 @@ void frmRptSumContract_ARList::query()
         const ChargeList::Query list = ChargeList::listQuery(p);
         const Recordset rows = DBConn().query(list.sql, list.params);
         m_grid->setRecordset(rows);
-        m_totals->setText(ChargeList::totalsText(rows));
+        // the rows read are every row the condition takes: summed as they are; a figure past what money
+        // holds, the database's sums, told as such
+        if (const std::optional<QString> text = ChargeList::totalsOfRows(rows)) {
+            m_totals->setText(*text);
+        } else {
+            const ChargeList::Query totals = ChargeList::totalsQuery(p);
+            Recordset t = DBConn().query(totals.sql, totals.params);
+            t.moveFirst();
+            m_totals->setText(t.eof() ? ChargeList::totalsText(QVariant(), QVariant()) : ChargeList::totalsText(t.value(0), t.value(1)));
+        }
     } catch (const DbError &e) {
         // an answer of an earlier query never stands as this one's
         m_grid->setRecordset(Recordset());

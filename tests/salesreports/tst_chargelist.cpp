@@ -143,8 +143,8 @@ void TstChargeList::totalsOfRows_data()
     QTest::addColumn<QVariant>("past");
     QTest::addColumn<QString>("text");
     QTest::newRow("in range") << QVariant() << u"挂帐总额：150.50   其中已收款额：100.00   未收款额：50.50"_s;
-    QTest::newRow("a figure past what money holds")
-        << QVariant(1e18) << u"挂帐总额：超出范围   其中已收款额：超出范围   未收款额：超出范围"_s;
+    // left to the database's sums, which tell it
+    QTest::newRow("a figure past what money holds") << QVariant(1e18) << QString();
 }
 
 // the totals summed from the rows read: a charge without an amount adds nothing
@@ -158,7 +158,7 @@ void TstChargeList::totalsOfRows()
     rows.appendRow({QVariant(), u"2016-09-05 11:00:00"_s});
     if (!past.isNull())
         rows.appendRow({past, u"2016-09-05 12:00:00"_s});
-    QCOMPARE(ChargeList::totalsText(rows), text);
+    QCOMPARE(ChargeList::totalsOfRows(rows).value_or(QString()), text);
 }
 
 void TstChargeList::billDetail()
