@@ -158,15 +158,15 @@ public:
         }
         Texts &names = *m_texts[Name];
         std::vector<int> kept;
-        const size_t stored = m_count / Width;
-        kept.reserve(stored);
-        for (size_t r = 0; r < stored; ++r) {
+        const size_t read = m_count / Width;
+        kept.reserve(read);
+        for (size_t r = 0; r < read; ++r) {
             const int id = codes.ofRow[r];
             if (id >= 0 && state[size_t(id)] == Idle)
                 continue;
             kept.push_back(int(r));
-            Cell &name = m_cells[(r * Width + Name) / CellsPerBlock][(r * Width + Name) % CellsPerBlock];
-            const Cell &code = m_cells[(r * Width + Item) / CellsPerBlock][(r * Width + Item) % CellsPerBlock];
+            Cell &name = stored(r * Width + Name);
+            const Cell &code = stored(r * Width + Item);
             if (id >= 0 && nameOf[size_t(id)] >= 0) {
                 const std::string_view t = names.keys[size_t(nameOf[size_t(id)])];
                 name.kind = SqlValue::Utf8;
@@ -179,7 +179,7 @@ public:
                     names.ofRow[r] = intern(Name, bytes(code));
             }
         }
-        if (kept.size() < stored) {
+        if (kept.size() < read) {
             m_order = std::move(kept);
             m_ordered = true;
         }
@@ -324,9 +324,9 @@ public:
             return;
         const size_t row = storageRow(r), k = row * Width;
         for (size_t c = 0; c < Width; c += 64 / sizeof(Cell))
-            __builtin_prefetch(&m_cells[(k + c) / CellsPerBlock][(k + c) % CellsPerBlock]);
+            __builtin_prefetch(&stored(k + c));
         // the row's last byte: a row that starts late in a cache line ends in one more
-        const Cell &last = m_cells[(k + Width - 1) / CellsPerBlock][(k + Width - 1) % CellsPerBlock];
+        const Cell &last = stored(k + Width - 1);
         __builtin_prefetch(reinterpret_cast<const char *>(&last) + sizeof(Cell) - 1);
         for (const std::unique_ptr<Texts> &texts : m_texts)
             if (texts)
@@ -471,11 +471,10 @@ private:
         }
         return it->second;
     }
-    const Cell &cell(int r, Column c) const
-    {
-        const size_t k = storageRow(r) * Width + size_t(c);
-        return m_cells[k / CellsPerBlock][k % CellsPerBlock];
-    }
+    // the k-th cell as stored (row by row, Width a row)
+    Cell &stored(size_t k) { return m_cells[k / CellsPerBlock][k % CellsPerBlock]; }
+    const Cell &stored(size_t k) const { return m_cells[k / CellsPerBlock][k % CellsPerBlock]; }
+    const Cell &cell(int r, Column c) const { return stored(storageRow(r) * Width + size_t(c)); }
     static QByteArrayView bytes(const Cell &v) { return QByteArrayView(v.text, qsizetype(v.len)); }
     static double number(const Cell &v) { return v.kind == SqlValue::Integer ? double(v.i) : v.d; }
     QVariant value(const Cell &v) const

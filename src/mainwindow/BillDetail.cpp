@@ -3,6 +3,7 @@
 
 #include "core/data/CatalogueCodes.h"
 #include "core/data/Database.h"
+#include "core/data/Lookups.h"
 #include "core/data/Money.h"
 #include "core/data/TextUtil.h"
 
@@ -101,11 +102,9 @@ void BuildBillDetailText(QString &text, const QVariant &billId, BillTextLines li
     const ReadSnapshot oneBill;   // the bill's parts as one state of it
 
     // the cashier's name (none when blank) and the contract customer's read with the bill
-    Recordset bill = db.query(u"Select b.ContractID,b.PriceMode,b.RecvUser,b.RecvTime,"
-                              "(Select ChineseName From Users Where UserCode="_s + db.dialect().blank(u"b.RecvUser"_s) + u" And "_s
-                                  + db.dialect().blank(u"ChineseName"_s)
-                                  + u"<>'') As UserName,"
-                                    "(Select ContractName From Contracts Where ID=b.ContractID) As ContractName"
+    Recordset bill = db.query(u"Select b.ContractID,b.PriceMode,b.RecvUser,b.RecvTime,("_s
+                                  + UserNameSelect(db.dialect().blank(u"b.RecvUser"_s))
+                                  + u") As UserName,(Select ContractName From Contracts Where ID=b.ContractID) As ContractName"
                                     " From Bills b Where b.BillID=?"_s,
                               id);
     if (!bill.isEmpty()) {

@@ -36,12 +36,15 @@ bool fillDept(const std::function<void()> &clear, const std::function<void(const
 
 } // namespace
 
+QString UserNameSelect(const QString &code)
+{
+    return u"Select ChineseName From Users Where UserCode=%1 And %2<>''"_s.arg(code, DBConn().dialect().blank(u"ChineseName"_s));
+}
+
 QString LookupUserName(const QString &userCode)
 {
     bool found = false;
-    const QVariant v = firstValue(
-        u"Select ChineseName From Users Where UserCode=? And "_s + DBConn().dialect().blank(u"ChineseName"_s) + u"<>''"_s,
-        {userCode}, &found);
+    const QVariant v = firstValue(UserNameSelect(u"?"_s), {userCode}, &found);
     return found ? v.toString() : userCode;
 }
 

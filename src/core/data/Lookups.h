@@ -7,6 +7,8 @@
 // Name lookups by code: one query per call, the key always a bound value. Database errors reach
 // the caller (DbError).
 QString LookupUserName(const QString &userCode);        // the code itself when no name
+// the statement of a user's name for `code` (a parameter or a column), no row where the name is blank
+QString UserNameSelect(const QString &code);
 QString LookupEmpName(const QString &empCode);
 QVariant LookupPriceName(const QString &priceId);
 QString LookupPriceTypeName(const QString &priceType);   // "" when no row or no name
