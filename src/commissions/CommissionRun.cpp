@@ -8,6 +8,8 @@
 #include "core/data/PrivateProfile.h"
 #include "core/data/ProgressReport.h"
 
+#include <QScopeGuard>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -630,6 +632,7 @@ bool RunCommission(int subTableId, int sheetKind, ProgressReport *progress, RunC
                                                {u"项目数量统计为金额"_s, u"项目名称(金额).Money"_s},
                                                {u"项目数量统计为金额"_s, u"项目名称(提成).TC"_s}};
     ctx.iniError.clear();
+    ctx.list.reset();
     for (const auto &[section, key] : samples)
         if (!PrivateProfile::writeString(section, key, QString(), ctx.iniFile, &ctx.iniError))
             break;
@@ -650,6 +653,12 @@ bool RunCommission(int subTableId, int sheetKind, ProgressReport *progress, RunC
     db.exec(u"delete from EmpGongZi_OrderList where SourceID=? and BillCode is not null"_s, {subTableId});
     if (option)
         MarkRepeatClocks(start, end);
+    // on the embedded database the sub-table's list is the rows kept with those written after them
+    // (kept only where the run commits)
+    auto noList = qScopeGuard([&] { ctx.list.reset(); });
+    const QString written = u"EmpGongZi_OrderList"_s;
+    if (ctx.readList && db.dialect().isSqlite() && db.storesAsWritten(written))
+        ctx.beginList(ctx.readList(), db.nextRowKey(written));
     struct Writer {
         RunContext &ctx;
         ~Writer()
@@ -703,7 +712,10 @@ bool RunCommission(int subTableId, int sheetKind, ProgressReport *progress, RunC
         scope.step(next - r);
         r = next;
     }
+    if (ctx.list)
+        ctx.endList(db.nextRowKey(written));
     tx.commit();
+    noList.dismiss();
     // the lines whose item is gone were rated by the technicians' rates of their code alone
     const QString lines = sheetKind == 1 ? u"Orders"_s : u"Center_Orders"_s;
     if (!CatalogueCodes::goneCodes(db, CatalogueCodes::Item, lines, u"PriceID"_s).isEmpty())

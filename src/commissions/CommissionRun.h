@@ -9,7 +9,8 @@ namespace Commission {
 // Turns the service orders of a sub-table's period into its computed rows: by checkout time
 // (sheetKind 1) or by order-opening time. The delete of the old computed rows, the repeat-clock
 // marks and every new row are one transaction: a failure (DbError) leaves all as it was.
-// False when the sub-table does not exist.
+// False when the sub-table does not exist. Where ctx.readList is set, a run on the embedded database
+// leaves the sub-table's list in ctx.list (see RunContext).
 bool RunCommission(int subTableId, int sheetKind, ProgressReport *progress, RunContext &ctx);
 
 // Marks, in the orders of the period, each technician's second and later 排钟 orders with one guest

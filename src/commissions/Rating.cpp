@@ -164,15 +164,70 @@ QByteArrayView RunContext::utf8Of(TextSlot slot, const QString &text)
     return t.utf8;
 }
 
+namespace {
+// the columns a computed row is written to, in the order of the insert's values
+constexpr const char16_t *kWritten[] = {u"SourceID",      u"BillCode",       u"EmpCode",       u"EmpName",
+                                        u"PriceName",     u"ItemNum",        u"ChangeItemNum", u"EmpSumPrice",
+                                        u"EmpSumMoney",   u"WorkSele",       u"RecvPrice_Type", u"WorkStartTime",
+                                        u"WorkEndTime",   u"UserCode",       u"ModiTime"};
+}
+
 PreparedStatement &RunContext::rowWriter()
 {
-    if (!m_writer)
+    if (!m_writer) {
+        QStringList columns;
+        for (const char16_t *c : kWritten)
+            columns << QString::fromUtf16(c);
         m_writer = std::make_shared<PreparedStatement>(
-            DBConn(), u"insert into EmpGongZi_OrderList (SourceID, BillCode, EmpCode, EmpName, PriceName, ItemNum, "
-                      "ChangeItemNum, EmpSumPrice, EmpSumMoney, WorkSele, RecvPrice_Type, WorkStartTime, WorkEndTime, "
-                      "UserCode, ModiTime) values (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"_s,
+            DBConn(), u"insert into EmpGongZi_OrderList (%1) values (%2)"_s.arg(
+                          columns.join(u", "_s), QStringList(columns.size(), u"?"_s).join(u',')),
             PreparedStatement::Batched);
+    }
     return *m_writer;
+}
+
+void RunContext::beginList(Recordset kept, qint64 firstKey)
+{
+    list.reset();
+    m_listFrom.clear();
+    if (firstKey <= 0)
+        return;
+    // every field of the list is the key or a column written
+    for (int f = 0; f < kept.fieldCount(); ++f) {
+        const QString name = kept.fieldName(f);
+        int from = name.compare(u"ID"_s, Qt::CaseInsensitive) == 0 ? -1 : -2;
+        for (int k = 0; k < int(std::size(kWritten)) && from == -2; ++k)
+            if (name.compare(QStringView(kWritten[k]), Qt::CaseInsensitive) == 0)
+                from = k;
+        if (from == -2)
+            return;
+        m_listFrom.push_back(from);
+    }
+    m_nextKey = firstKey;
+    list = std::move(kept);
+}
+
+void RunContext::listWritten(std::initializer_list<SqlValue> written)
+{
+    if (!list)
+        return;
+    SqlValue row[32];
+    const int n = int(m_listFrom.size());
+    if (n > int(std::size(row)) || written.size() != std::size(kWritten)) {
+        list.reset();
+        return;
+    }
+    for (int f = 0; f < n; ++f)
+        row[f] = m_listFrom[size_t(f)] < 0 ? SqlValue(m_nextKey) : written.begin()[m_listFrom[size_t(f)]];
+    if (!list->appendStored(row, n))
+        list.reset();
+    ++m_nextKey;
+}
+
+void RunContext::endList(qint64 nextKey)
+{
+    if (list && nextKey != m_nextKey)
+        list.reset();
 }
 
 QString RunContext::iniValue(const QString &section, const QString &key)
@@ -401,10 +456,14 @@ QList<Row> AddCommissionRow(RunContext &ctx, const QString &empCode, const QStri
     const QByteArrayView kind = ctx.utf8Of(RunContext::PriceKindText, priceKind);
     const QByteArrayView user = ctx.utf8Of(RunContext::UserCodeText, ctx.userCode);
     const QByteArrayView at = ctx.utf8Of(RunContext::StampText, stamp);
-    for (const Row &r : rows)
-        writer.runValues({ctx.subTableId, ctx.billCode, emp, ctx.empName, ctx.utf8Of(RunContext::PriceNameText, r.priceName),
-                          r.itemNum.toDouble(), r.changeNum.toDouble(), r.price.toDouble(), r.money.toDouble(),
-                          ctx.clockKind, kind, startAt, endAt, user, at});
+    for (const Row &r : rows) {
+        const std::initializer_list<SqlValue> values = {
+            ctx.subTableId,        ctx.billCode,         emp, ctx.empName, ctx.utf8Of(RunContext::PriceNameText, r.priceName),
+            r.itemNum.toDouble(),  r.changeNum.toDouble(), r.price.toDouble(), r.money.toDouble(),
+            ctx.clockKind,         kind,                 startAt, endAt, user, at};
+        writer.runValues(values);
+        ctx.listWritten(values);
+    }
     return rows;
 }
 

@@ -1,13 +1,18 @@
 #pragma once
 #include "core/data/Money.h"
+#include "core/data/Recordset.h"
 
 #include <QHash>
 #include <QList>
 #include <QString>
+#include <functional>
+#include <initializer_list>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class PreparedStatement;
+class SqlValue;
 namespace PrivateProfile {
 class Snapshot;
 }
@@ -93,6 +98,18 @@ public:
     PreparedStatement &rowWriter();
     void endRows() { m_writer.reset(); }
 
+    // The sub-table's list as the run leaves it, on the embedded database: what readList reads in the
+    // run's transaction (the rows the run keeps), with each row written appended as a read of it gives
+    // it. Empty where the run could not tell a row's key or form: the list is then read again.
+    std::function<Recordset()> readList;
+    std::optional<Recordset> list;
+    // the list begun from what readList reads, the rows written from now on taking keys from firstKey up
+    void beginList(Recordset kept, qint64 firstKey);
+    // a row written (the insert's values, in its order) appended to the list
+    void listWritten(std::initializer_list<SqlValue> written);
+    // the list kept only while the database's next key follows the rows appended
+    void endList(qint64 nextKey);
+
 private:
     friend Money GetRunClockCount(RunContext &, const QString &);
     QList<QString> m_codes;
@@ -102,6 +119,8 @@ private:
     QHash<QPair<QString, qint64>, Money> m_fixed;
     QHash<QString, Money> m_perUnit;
     std::shared_ptr<PreparedStatement> m_writer;
+    std::vector<int> m_listFrom;   // each field of the list: the insert's value it takes, -1 for the key
+    qint64 m_nextKey = 0;
     std::shared_ptr<PrivateProfile::Snapshot> m_iniFile;
     std::optional<int> m_zoneOffset;
     qint64 m_stampSecs = -1;

@@ -243,7 +243,7 @@ void frmEmpGongZi_List::nodeClick(QTreeWidgetItem *node)
     m_allowEdit->setChecked(false);
 }
 
-void frmEmpGongZi_List::loadSubTableRows(int subTableId)
+Recordset frmEmpGongZi_List::readSubTableRows(int subTableId) const
 {
     QString sql = u"select EmpGongZi_OrderList.*"_s + kRowsFrom;
     QVariantList params{sheet()};
@@ -251,7 +251,12 @@ void frmEmpGongZi_List::loadSubTableRows(int subTableId)
         sql += u" and EmpGongZi_OrderList.SourceID=?"_s;
         params << subTableId;
     }
-    Recordset rs = DBConn().queryEditable(sql, u"EmpGongZi_OrderList"_s, u"ID"_s, params);
+    return DBConn().queryEditable(sql, u"EmpGongZi_OrderList"_s, u"ID"_s, params);
+}
+
+void frmEmpGongZi_List::loadSubTableRows(int subTableId, std::optional<Recordset> rows)
+{
+    Recordset rs = rows ? std::move(*rows) : readSubTableRows(subTableId);
     rs.setSort(u"EmpCode,BillCode,PriceName"_s);
     const char *const columns[] = {"EmpCode", "PriceName"};
     // beside one sub-table's rows, what the sheet's other sub-tables hold: from the sheet's rows held
@@ -626,12 +631,12 @@ void frmEmpGongZi_List::addRecords()
     reloadRows(false);
 }
 
-void frmEmpGongZi_List::reloadRows(bool withSums)
+void frmEmpGongZi_List::reloadRows(bool withSums, std::optional<Recordset> rows)
 {
     try {
         m_boxes[0]->setCurrentIndex(0);
         m_boxes[1]->setCurrentIndex(0);
-        loadSubTableRows(m_subId);
+        loadSubTableRows(m_subId, std::move(rows));
         buildRowFilter(m_subId);
         if (withSums)
             showRowSums(true);
@@ -670,6 +675,8 @@ void frmEmpGongZi_List::runCommission()
     const int id = m_subId;
     setToolEnabled(u"SumTC"_s, false);
     Commission::RunContext ctx;
+    // the list as the run leaves it, without reading it back
+    ctx.readList = [this, id] { return readSubTableRows(id); };
     const auto iniTold = qScopeGuard([&] {
         if (!ctx.iniError.isEmpty())
             Messages::warning(this, ctx.iniError);
@@ -685,5 +692,5 @@ void frmEmpGongZi_List::runCommission()
     }
     setToolEnabled(u"SumTC"_s, true);
     if (done)
-        reloadRows(true);
+        reloadRows(true, std::move(ctx.list));
 }

@@ -1,9 +1,11 @@
 #pragma once
+#include "core/data/Recordset.h"
 #include "core/ui/ConditionBox.h"
 #include "core/ui/FunctionWindow.h"
 #include "core/ui/Progress.h"
 
 #include <memory>
+#include <optional>
 
 class QCheckBox;
 class QComboBox;
@@ -25,8 +27,10 @@ public:
     void loadSubTableTree();
     void nodeClick(QTreeWidgetItem *node);
     // every commission row of the sheet, or of one sub-table (the others read when a node asks for
-    // them), sorted; the technician and item boxes back on "(全部)"
-    void loadSubTableRows(int subTableId = 0);
+    // them), sorted; the technician and item boxes back on "(全部)". `rows`: those rows already read.
+    void loadSubTableRows(int subTableId = 0, std::optional<Recordset> rows = {});
+    // the rows of the sheet, or of one sub-table, as the database holds them
+    Recordset readSubTableRows(int subTableId) const;
     void buildRowFilter(int subTableId);
     // the footer's sums of the rows the conditions take: added up by the database, or from the rows just
     // read where they are all of them
@@ -63,7 +67,7 @@ private:
     void toggleLock();
     void addRecords();
     void runCommission();
-    void reloadRows(bool withSums);
+    void reloadRows(bool withSums, std::optional<Recordset> rows = {});
     void holdRowsOf(int subTableId);
     QTreeWidgetItem *selectedNode() const;
     static QString nodeText(const QString &name, const QVariant &start, const QVariant &end);

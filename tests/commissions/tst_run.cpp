@@ -9,6 +9,7 @@
 #include "support/TestDb.h"
 
 #include <QtTest>
+#include <bit>
 #include <memory>
 
 using namespace Qt::StringLiterals;
@@ -32,15 +33,55 @@ private Q_SLOTS:
     void figurePastMoney();
     void itemGoneFromCatalogue();
     void itemsAsTheCatalogueHoldsThem();
+    void listAsStored();
 
 private:
     int order(const QString &emp, const QString &hand, const QString &item, double qty, int kind,
               const QString &operate, const QString &modi = u"2024-05-01 10:00:00"_s, int ticket = 0);
+    // a run that leaves the sub-table's list, checked against a read of it afterwards
     bool run(int sheetKind = 0)
     {
         RunContext ctx;
         ctx.iniFile = iniFile();
-        return RunCommission(m_sub, sheetKind, nullptr, ctx);
+        ctx.readList = [this] { return readList(); };
+        const bool done = RunCommission(m_sub, sheetKind, nullptr, ctx);
+        if (done) {
+            [&] {
+                QVERIFY2(ctx.list, "the run left no list");
+                sameRows(*ctx.list, readList());
+            }();
+        }
+        return done;
+    }
+    Recordset readList() const
+    {
+        return DBConn().queryEditable(u"select EmpGongZi_OrderList.* from EmpGongZi_Bills inner join EmpGongZi_OrderList"
+                                      " on EmpGongZi_Bills.ID = EmpGongZi_OrderList.SourceID where EmpGongZi_OrderList.SourceID=?"_s,
+                                      u"EmpGongZi_OrderList"_s, u"ID"_s, {m_sub});
+    }
+    // the same fields, values of the same kinds bit for bit, rows as read (none to write), and the
+    // same order under the list's sort
+    static void sameRows(Recordset made, Recordset read)
+    {
+        QCOMPARE(made.fieldNames(), read.fieldNames());
+        QCOMPARE(made.recordCount(), read.recordCount());
+        for (int c = 0; c < read.fieldCount(); ++c)
+            QCOMPARE(made.fieldType(c), read.fieldType(c));
+        for (const QString &sort : {u"ID"_s, u"EmpCode,BillCode,PriceName"_s}) {
+            made.setSort(sort);
+            read.setSort(sort);
+            for (int r = 0; r < read.recordCount(); ++r) {
+                QVERIFY(!made.isRowNew(r) && !made.isRowDirty(r));
+                for (int c = 0; c < read.fieldCount(); ++c) {
+                    const QVariant a = made.valueAt(r, c), b = read.valueAt(r, c);
+                    QCOMPARE(a.typeId(), b.typeId());
+                    if (b.typeId() == QMetaType::Double)
+                        QCOMPARE(std::bit_cast<quint64>(a.toDouble()), std::bit_cast<quint64>(b.toDouble()));
+                    else
+                        QCOMPARE(a, b);
+                }
+            }
+        }
     }
     QString iniFile() const { return m_db->dir() + u"/sys.ini"_s; }
     static void option(const char *v)
@@ -314,6 +355,37 @@ void TstRun::itemsAsTheCatalogueHoldsThem()
     QCOMPARE(told, QStringList{u"项目 P09 已被删除，其 1 条记录按提成方案中该项目的设置计算"_s});
     QCOMPARE(TestDb::rows(u"select PriceName from EmpGongZi_OrderList where BillCode is not null order by ID"_s),
              QStringList({u"足浴"_s, u"足浴"_s, u"P06"_s, u"P07"_s, u"P09"_s, u"推拿"_s}));
+}
+
+// the list a run leaves holds the rows as stored: each one deleted as read goes (a value held in
+// another form than the database's would refuse it as changed meanwhile); under a trigger of the
+// table, which may change what is stored, the run leaves none (the list is read again)
+void TstRun::listAsStored()
+{
+    order(u"001"_s, u"A08"_s, u"P01"_s, 1.5, 1, u"2024-05-01 10:00:00"_s);
+    order(u"002"_s, u"B09"_s, u"P02"_s, 1, 2, u"2024-05-01 11:00:00"_s);
+    DBConn().exec(u"insert into EmpGongZi_OrderList (SourceID, EmpCode, PriceName, ItemNum) values (?, '001', '手工', 1)"_s,
+                  {m_sub});
+    QVERIFY(run());
+    RunContext ctx;
+    ctx.iniFile = iniFile();
+    ctx.readList = [this] { return readList(); };
+    QVERIFY(RunCommission(m_sub, 0, nullptr, ctx));
+    QVERIFY(ctx.list);
+    Recordset &list = *ctx.list;
+    QCOMPARE(list.recordCount(), 3);
+    while (!list.isEmpty())
+        list.deleteAsReadAt(0);
+    QCOMPARE(TestDb::rows(u"select count(*) from EmpGongZi_OrderList"_s), QStringList{u"0"_s});
+
+    DBConn().execScript(u"create trigger Renamed after insert on EmpGongZi_OrderList begin "
+                        "update EmpGongZi_OrderList set EmpName='改' where ID=new.ID; end"_s);
+    RunContext again;
+    again.iniFile = iniFile();
+    again.readList = [this] { return readList(); };
+    QVERIFY(RunCommission(m_sub, 0, nullptr, again));
+    QVERIFY(!again.list);
+    QCOMPARE(TestDb::rows(u"select distinct EmpName from EmpGongZi_OrderList"_s), QStringList{u"改"_s});
 }
 
 QB_TEST_GUILESS_MAIN(TstRun)

@@ -16,6 +16,7 @@
 #include <sqlite3.h>
 #include <QThread>
 #include <QtTest>
+#include <bit>
 #include <cmath>
 
 using namespace Qt::StringLiterals;
@@ -53,6 +54,9 @@ private Q_SLOTS:
     void batchedRowsCheckedByTheWriter();
     void batchedRowsLeaveNumberDefaults();
     void recordsetValueIds();
+    void rowsAppendedAsStored_data();
+    void rowsAppendedAsStored();
+    void nextRowKeyAsTheDatabaseGivesIt();
     void statementsPreparedOnce();
     void selectNamesItsOwnValues_data();
     void selectNamesItsOwnValues();
@@ -1064,6 +1068,99 @@ void TstDatabase::recordsetSortsAsTheDatabase()
 
 // the values of a field told apart as stored, each row in view naming its own: texts by their bytes
 // (another case, a trailing blank, empty and null apart), numbers by kind and bits; a thousand values
+void TstDatabase::rowsAppendedAsStored_data()
+{
+    // a value written to a column; appended as a read of it gives it, or refused where the database
+    // stores it in another form
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<bool>("appended");
+    QTest::newRow("integer to int") << "I" << QVariant(qint64(5)) << true;
+    QTest::newRow("whole real to int") << "I" << QVariant(5.0) << true;
+    QTest::newRow("real to int") << "I" << QVariant(5.5) << true;
+    QTest::newRow("integer to real") << "R" << QVariant(qint64(5)) << true;
+    QTest::newRow("negative zero to real") << "R" << QVariant(-0.0) << true;
+    QTest::newRow("amount to real") << "R" << QVariant(2.2501) << true;
+    QTest::newRow("text to varchar") << "T" << QVariant(u"a01 甲"_s) << true;
+    QTest::newRow("number text to varchar") << "T" << QVariant(u"12"_s) << true;
+    QTest::newRow("integer to varchar") << "T" << QVariant(qint64(12)) << false;
+    QTest::newRow("time to datetime") << "N" << QVariant(u"2024-05-01 10:00:00"_s) << true;
+    QTest::newRow("empty text to datetime") << "N" << QVariant(QString(u""_s)) << true;
+    QTest::newRow("number text to datetime") << "N" << QVariant(u" 12 "_s) << false;
+    QTest::newRow("whole real to datetime") << "N" << QVariant(3.0) << true;
+    QTest::newRow("negative zero untyped") << "B" << QVariant(-0.0) << true;
+    QTest::newRow("number text untyped") << "B" << QVariant(u"12"_s) << true;
+    QTest::newRow("null") << "T" << QVariant() << true;
+}
+
+void TstDatabase::rowsAppendedAsStored()
+{
+    QFETCH(QString, column);
+    QFETCH(QVariant, value);
+    QFETCH(bool, appended);
+    TestDb db;
+    auto &c = DBConn();
+    c.exec("create table K (ID integer primary key autoincrement, I int, R REAL, T varchar(10) COLLATE CNCI, N datetime, B)");
+    Recordset made = c.query("select * from K");
+    const qint64 key = c.nextRowKey(u"K"_s);
+    c.exec(u"insert into K (%1) values (?)"_s.arg(column), {value});
+    const Recordset read = c.query("select * from K");
+    QCOMPARE(read.value(0).toLongLong(), key);
+
+    const QByteArray utf8 = value.toString().toUtf8();
+    SqlValue values[6] = {key, SqlValue(), SqlValue(), SqlValue(), SqlValue(), SqlValue()};
+    SqlValue &v = values[made.fieldIndex(column)];
+    switch (value.typeId()) {
+    case QMetaType::LongLong: v = SqlValue(value.toLongLong()); break;
+    case QMetaType::Double: v = SqlValue(value.toDouble()); break;
+    case QMetaType::QString: v = SqlValue(QByteArrayView(utf8)); break;
+    default: break;
+    }
+    QCOMPARE(made.appendStored(values, 6), appended);
+    if (!appended) {
+        // refused only where the database did store it in another form
+        QCOMPARE(made.recordCount(), 0);
+        QCOMPARE_NE(read.value(column).typeId(), value.typeId());
+        return;
+    }
+    QCOMPARE(made.recordCount(), 1);
+    QVERIFY(!made.isRowNew(0) && !made.isRowDirty(0));
+    for (int f = 0; f < read.fieldCount(); ++f) {
+        const QVariant a = made.valueAt(0, f), b = read.valueAt(0, f);
+        QCOMPARE(a.typeId(), b.typeId());
+        if (b.typeId() == QMetaType::Double)
+            QCOMPARE(std::bit_cast<quint64>(a.toDouble()), std::bit_cast<quint64>(b.toDouble()));
+        else
+            QCOMPARE(a, b);
+    }
+}
+
+// the key the next row takes, told before it is written: counting up past a greatest row deleted,
+// past the greatest held where the key does not count up; none for a name that is not a table's
+void TstDatabase::nextRowKeyAsTheDatabaseGivesIt()
+{
+    TestDb db;
+    auto &c = DBConn();
+    c.exec("create table A (ID integer primary key autoincrement, N int)");
+    c.exec("create table P (ID integer primary key, N int)");
+    for (const QString &table : {u"A"_s, u"P"_s}) {
+        QCOMPARE(c.nextRowKey(table), 1);
+        for (int i = 0; i < 3; ++i) {
+            const qint64 next = c.nextRowKey(table);
+            QCOMPARE(c.insertIdentity(u"insert into %1 (N) values (1)"_s.arg(table)), next);
+        }
+        c.exec(u"delete from %1 where ID=3"_s.arg(table));
+        const qint64 next = c.nextRowKey(table);
+        QCOMPARE(next, table == u"A"_s ? 4 : 3);
+        QCOMPARE(c.insertIdentity(u"insert into %1 (N) values (1)"_s.arg(table)), next);
+    }
+    QCOMPARE(c.nextRowKey(u"A; drop table P"_s), 0);
+    QVERIFY(c.storesAsWritten(u"A"_s));
+    c.execScript(u"create trigger Changed after insert on A begin update A set N=2 where ID=new.ID; end"_s);
+    QVERIFY(!c.storesAsWritten(u"A"_s));
+    QVERIFY(c.storesAsWritten(u"P"_s));
+}
+
 void TstDatabase::recordsetValueIds()
 {
     Recordset r = Recordset::withFields({u"T"_s, u"N"_s, u"K"_s});

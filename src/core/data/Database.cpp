@@ -29,6 +29,7 @@
 #include <cstring>
 #include <string>
 #include <atomic>
+#include <limits>
 #include <optional>
 #include <typeinfo>
 #include <sqlite3.h>
@@ -968,6 +969,64 @@ int Database::exec(const QString &sql, const QVariantList &params, Where at)
         throwIfHeld(*this, e, sql, params);
         throw;
     }
+}
+
+namespace {
+// one number read from the embedded database's own tables, without the statement log or its check;
+// `name` bound where given; nothing where the read fails
+std::optional<qint64> embeddedNumber(sqlite3 *db, const QByteArray &sql, const QByteArray &name = {})
+{
+    sqlite3_stmt *st = nullptr;
+    std::optional<qint64> out;
+    if (sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &st, nullptr) == SQLITE_OK
+        && (name.isNull() || sqlite3_bind_text(st, 1, name.constData(), int(name.size()), SQLITE_TRANSIENT) == SQLITE_OK)) {
+        const int rc = sqlite3_step(st);
+        if (rc == SQLITE_ROW)
+            out = sqlite3_column_type(st, 0) == SQLITE_NULL ? 0 : sqlite3_column_int64(st, 0);
+        else if (rc == SQLITE_DONE)
+            out = 0;
+    }
+    sqlite3_finalize(st);
+    return out;
+}
+
+bool plainName(const QString &table)
+{
+    static const QRegularExpression name(u"^[A-Za-z_][A-Za-z0-9_]*$"_s);
+    return name.match(table).hasMatch();
+}
+}
+
+bool Database::storesAsWritten(const QString &table)
+{
+    if (!m_sqlite || !isOpen() || !plainName(table))
+        return false;
+    const std::optional<qint64> triggers =
+        embeddedNumber(m_sqlite, "select count(*) from sqlite_master where type='trigger' and tbl_name=? collate nocase",
+                       table.toUtf8());
+    return triggers && *triggers == 0;
+}
+
+qint64 Database::nextRowKey(const QString &table)
+{
+    if (!m_sqlite || !isOpen() || !plainName(table))
+        return 0;
+    flushRows();
+    const QByteArray t = table.toUtf8();
+    const auto number = [&](const QByteArray &sql, bool named) { return embeddedNumber(m_sqlite, sql, named ? t : QByteArray()); };
+    const std::optional<qint64> most = number("select max(rowid) from \"" + t + "\"", false);
+    const std::optional<qint64> sequences =
+        number("select count(*) from sqlite_master where type='table' and name='sqlite_sequence'", false);
+    if (!most || !sequences)
+        return 0;
+    qint64 key = *most;
+    if (*sequences > 0) {
+        const std::optional<qint64> given = number("select seq from sqlite_sequence where name=?", true);
+        if (!given)
+            return 0;
+        key = std::max(key, *given);
+    }
+    return key < std::numeric_limits<qint64>::max() && key >= 0 ? key + 1 : 0;
 }
 
 qint64 Database::insertIdentity(const QString &insertSql, const QVariantList &params, Where at)

@@ -163,6 +163,13 @@ public:
     Recordset queryEditable(const QString &sql, const QString &table, const QString &key,
                             const QVariantList &params = {}, Where at = Where::current());
     QVariant scalar(const QString &sql, const QVariantList &params = {}, Where at = Where::current());
+    // the embedded database: the key it gives the table's next row (past the greatest it holds and,
+    // where the key counts up, the greatest it ever gave); 0 where it cannot tell (SQL Server, a table
+    // holding the greatest key there is)
+    qint64 nextRowKey(const QString &table);
+    // the embedded database: whether a row written to the table is stored as its values come (no
+    // trigger of the table's changes it or others)
+    bool storesAsWritten(const QString &table);
     // runs one INSERT and answers the new row's identity, read in the insert's own batch
     qint64 insertIdentity(const QString &insertSql, const QVariantList &params = {}, Where at = Where::current());
     // runs several statements separated by ';' (schema scripts); no parameters

@@ -4,6 +4,7 @@
 #include "core/data/BaseSchema.h"
 #include "core/data/CodeKeys.h"
 #include "core/data/Collation.h"
+#include "core/data/Database.h"
 #include "core/data/DbError.h"
 #include "core/data/Money.h"
 #include "core/data/RecordSource.h"
@@ -1279,8 +1280,107 @@ void Recordset::setSource(RecordSource *source)
 
 void Recordset::setFieldTypes(const QStringList &types)
 {
-    if (d)
+    if (d) {
         d->types = types;
+        d->affinities.clear();
+    }
+}
+
+namespace {
+enum Affinity : char { IntegerAffinity, TextAffinity, NoAffinity, RealAffinity, NumericAffinity };
+
+// the affinity SQLite gives a column of the declared type
+Affinity affinityOf(const QString &declared)
+{
+    const QString t = declared.toUpper();
+    if (t.contains(u"INT"_s))
+        return IntegerAffinity;
+    if (t.contains(u"CHAR"_s) || t.contains(u"CLOB"_s) || t.contains(u"TEXT"_s))
+        return TextAffinity;
+    if (t.isEmpty() || t.contains(u"BLOB"_s))
+        return NoAffinity;
+    if (t.contains(u"REAL"_s) || t.contains(u"FLOA"_s) || t.contains(u"DOUB"_s))
+        return RealAffinity;
+    return NumericAffinity;
+}
+
+// whether a text may read as a number to a column of numeric affinity: one of digits, signs, points,
+// exponents and blanks alone (a time has its colons, a code its letters)
+bool mayReadAsNumber(QByteArrayView t)
+{
+    if (t.isEmpty())
+        return false;
+    for (const char c : t)
+        if (!((c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.' || c == 'e' || c == 'E' || c == ' '
+              || (c >= '\t' && c <= '\r')))
+            return false;
+    return true;
+}
+}
+
+bool Recordset::appendStored(const SqlValue *values, int count)
+{
+    if (!d || count != int(d->cols.size()))
+        return false;
+    if (d->affinities.size() != size_t(count)) {
+        d->affinities.assign(size_t(count), NoAffinity);
+        for (int c = 0; c < count && c < d->types.size(); ++c)
+            d->affinities[size_t(c)] = affinityOf(d->types.at(c));
+    }
+    // each value in the form the column keeps it, judged before any is appended
+    enum As : char { AsNull, AsInt, AsReal, AsText };
+    As as[64];
+    if (count > int(std::size(as)))
+        return false;
+    for (int c = 0; c < count; ++c) {
+        const SqlValue &v = values[c];
+        const char a = d->affinities[size_t(c)];
+        switch (v.kind()) {
+        case SqlValue::Null: as[c] = AsNull; break;
+        case SqlValue::Integer:
+            if (a == TextAffinity)
+                return false;
+            as[c] = a == RealAffinity ? AsReal : AsInt;
+            break;
+        case SqlValue::Real:
+            if (a == TextAffinity || !std::isfinite(v.real()))
+                return false;
+            // an integer and a number column keep a whole number as an integer
+            as[c] = (a == IntegerAffinity || a == NumericAffinity) && v.real() == std::trunc(v.real())
+                        && v.real() > -9223372036854775808.0 && v.real() < 9223372036854775808.0
+                    ? AsInt
+                    : AsReal;
+            break;
+        case SqlValue::Utf8:
+            if (a != TextAffinity && a != NoAffinity && mayReadAsNumber(v.utf8()))
+                return false;
+            as[c] = AsText;
+            break;
+        default: return false;
+        }
+    }
+    for (int c = 0; c < count; ++c) {
+        ColumnData &col = d->cols[size_t(c)];
+        const SqlValue &v = values[c];
+        switch (as[c]) {
+        case AsNull: col.appendNull(); break;
+        case AsInt: col.appendInt(v.kind() == SqlValue::Integer ? v.integer() : qint64(v.real())); break;
+        case AsReal:
+            // a real column reads a zero back without its sign
+            col.appendReal(v.kind() == SqlValue::Integer                                   ? double(v.integer())
+                           : v.real() == 0 && d->affinities[size_t(c)] == RealAffinity ? 0.0
+                                                                                        : v.real());
+            break;
+        case AsText: col.appendUtf8(v.utf8().data(), int(v.utf8().size())); break;
+        }
+    }
+    d->deleted.push_back(0);
+    d->isNew.push_back(0);
+    ++d->version;
+    m_view.push_back(d->rowCount() - 1);
+    if (m_pos < 0)
+        m_pos = 0;
+    return true;
 }
 
 QString Recordset::fieldType(int col) const

@@ -11,6 +11,7 @@
 class ColumnData;
 struct RecordsetData;
 class RecordSource;
+class SqlValue;
 namespace CodeKeys {
 struct Code;
 }
@@ -155,6 +156,11 @@ public:
     // no rows, the named fields
     static Recordset withFields(const QStringList &names);
     void appendRow(const QVariantList &values);
+    // a row this connection has just written to the embedded database, appended as a read of it would
+    // give it (a row as read, not one to write): its values in field order, each taken as the field's
+    // declared type stores it. False, with nothing appended, where one would be stored in another form
+    // than it comes in (a number in a text field, a text that reads as a number in a number field).
+    bool appendStored(const SqlValue *values, int count);
     void setFieldTypes(const QStringList &types);
     // the connection the rows came from and are written back to (DBConn when not set)
     void setSource(RecordSource *source);

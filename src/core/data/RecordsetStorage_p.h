@@ -322,6 +322,7 @@ private:
 struct RecordsetData {
     QStringList names;
     QStringList types;   // declared types, "" where unknown
+    std::vector<char> affinities;   // of the declared types, as the embedded database takes them (made on use)
     std::vector<ColumnData> cols;
     std::vector<char> deleted;
     std::vector<char> isNew;
