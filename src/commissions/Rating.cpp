@@ -211,14 +211,15 @@ void RunContext::listWritten(std::initializer_list<SqlValue> written)
 {
     if (!list)
         return;
-    SqlValue row[32];
+    const SqlValue *row[32];
     const int n = int(m_listFrom.size());
     if (n > int(std::size(row)) || written.size() != std::size(kWritten)) {
         list.reset();
         return;
     }
+    const SqlValue key(m_nextKey);
     for (int f = 0; f < n; ++f)
-        row[f] = m_listFrom[size_t(f)] < 0 ? SqlValue(m_nextKey) : written.begin()[m_listFrom[size_t(f)]];
+        row[f] = m_listFrom[size_t(f)] < 0 ? &key : &written.begin()[m_listFrom[size_t(f)]];
     if (!list->appendStored(row, n))
         list.reset();
     ++m_nextKey;

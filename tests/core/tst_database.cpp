@@ -1116,7 +1116,8 @@ void TstDatabase::rowsAppendedAsStored()
     case QMetaType::QString: v = SqlValue(QByteArrayView(utf8)); break;
     default: break;
     }
-    QCOMPARE(made.appendStored(values, 6), appended);
+    const SqlValue *row[6] = {&values[0], &values[1], &values[2], &values[3], &values[4], &values[5]};
+    QCOMPARE(made.appendStored(row, 6), appended);
     if (!appended) {
         // refused only where the database did store it in another form
         QCOMPARE(made.recordCount(), 0);

@@ -1178,9 +1178,12 @@ void Database::readRows(const QString &sql, const QVariantList &params, const st
         const StatementLease s(m_cache, sql);
         bindAll(s.st, sql, values);
         view.m_st = s.st;
+        view.m_cells.assign(size_t(sqlite3_column_count(s.st)), nullptr);
         int rc;
-        while ((rc = sqlite3_step(s.st)) == SQLITE_ROW)
+        while ((rc = sqlite3_step(s.st)) == SQLITE_ROW) {
+            std::fill(view.m_cells.begin(), view.m_cells.end(), nullptr);
             row(view);
+        }
         if (rc != SQLITE_DONE)
             throwFailure(sqliteError(m_sqlite), sql);
         return;
@@ -1192,10 +1195,19 @@ void Database::readRows(const QString &sql, const QVariantList &params, const st
         row(view);
 }
 
+// a cell as SQLite holds it, taken once a row (the connection is this thread's alone)
+sqlite3_value *RowView::cell(int c) const
+{
+    sqlite3_value *&v = m_cells[size_t(c)];
+    if (!v)
+        v = sqlite3_column_value(m_st, c);
+    return v;
+}
+
 SqlValue::Kind RowView::kind(int c) const
 {
     if (m_st) {
-        switch (sqlite3_column_type(m_st, c)) {
+        switch (sqlite3_value_type(cell(c))) {
         case SQLITE_NULL: return SqlValue::Null;
         case SQLITE_INTEGER: return SqlValue::Integer;
         case SQLITE_FLOAT: return SqlValue::Real;
@@ -1222,19 +1234,20 @@ SqlValue::Kind RowView::kind(int c) const
 
 qint64 RowView::integer(int c) const
 {
-    return m_st ? sqlite3_column_int64(m_st, c) : m_query->value(c).toLongLong();
+    return m_st ? sqlite3_value_int64(cell(c)) : m_query->value(c).toLongLong();
 }
 
 double RowView::real(int c) const
 {
-    return m_st ? sqlite3_column_double(m_st, c) : m_query->value(c).toDouble();
+    return m_st ? sqlite3_value_double(cell(c)) : m_query->value(c).toDouble();
 }
 
 QByteArrayView RowView::utf8(int c) const
 {
     if (m_st) {
-        const char *t = reinterpret_cast<const char *>(sqlite3_column_text(m_st, c));
-        return QByteArrayView(t, sqlite3_column_bytes(m_st, c));
+        sqlite3_value *v = cell(c);
+        const char *t = reinterpret_cast<const char *>(sqlite3_value_text(v));
+        return QByteArrayView(t, sqlite3_value_bytes(v));
     }
     return m_texts[size_t(c)] = m_query->value(c).toString().toUtf8();
 }
@@ -1244,23 +1257,24 @@ QVariant RowView::value(int c) const
     if (!m_st)
         return m_query->value(c);
     // one cell read as query() reads it
-    ColumnData cell;
-    switch (sqlite3_column_type(m_st, c)) {
-    case SQLITE_INTEGER: cell.appendInt(sqlite3_column_int64(m_st, c)); break;
-    case SQLITE_FLOAT: cell.appendReal(sqlite3_column_double(m_st, c)); break;
+    ColumnData one;
+    sqlite3_value *v = cell(c);
+    switch (sqlite3_value_type(v)) {
+    case SQLITE_INTEGER: one.appendInt(sqlite3_value_int64(v)); break;
+    case SQLITE_FLOAT: one.appendReal(sqlite3_value_double(v)); break;
     case SQLITE_TEXT: {
         const QByteArrayView t = utf8(c);
-        cell.appendUtf8(t.data(), int(t.size()));
+        one.appendUtf8(t.data(), int(t.size()));
         break;
     }
     case SQLITE_BLOB: {
-        const void *b = sqlite3_column_blob(m_st, c);
-        cell.append(QByteArray(static_cast<const char *>(b), sqlite3_column_bytes(m_st, c)));
+        const void *b = sqlite3_value_blob(v);
+        one.append(QByteArray(static_cast<const char *>(b), sqlite3_value_bytes(v)));
         break;
     }
-    default: cell.appendNull();
+    default: one.appendNull();
     }
-    return cell.get(0);
+    return one.get(0);
 }
 
 // a real as a recordset keeps it: to the ten-thousandth

@@ -16,6 +16,7 @@
 
 struct sqlite3;
 struct sqlite3_stmt;
+struct sqlite3_value;
 class Money;
 class QSqlDriver;
 class QSqlQuery;
@@ -80,6 +81,9 @@ private:
     sqlite3_stmt *m_st = nullptr;
     const QSqlQuery *m_query = nullptr;
     mutable std::vector<QByteArray> m_texts;   // texts of the other database, as UTF-8
+    // the embedded database's cells of the row, each taken once (null until asked for)
+    mutable std::vector<sqlite3_value *> m_cells;
+    sqlite3_value *cell(int c) const;
 };
 
 // What the connection server's reply names for SQL Server.

@@ -1318,7 +1318,7 @@ bool mayReadAsNumber(QByteArrayView t)
 }
 }
 
-bool Recordset::appendStored(const SqlValue *values, int count)
+bool Recordset::appendStored(const SqlValue *const *values, int count)
 {
     if (!d || count != int(d->cols.size()))
         return false;
@@ -1333,7 +1333,7 @@ bool Recordset::appendStored(const SqlValue *values, int count)
     if (count > int(std::size(as)))
         return false;
     for (int c = 0; c < count; ++c) {
-        const SqlValue &v = values[c];
+        const SqlValue &v = *values[c];
         const char a = d->affinities[size_t(c)];
         switch (v.kind()) {
         case SqlValue::Null: as[c] = AsNull; break;
@@ -1359,9 +1359,10 @@ bool Recordset::appendStored(const SqlValue *values, int count)
         default: return false;
         }
     }
+    const int last = d->rowCount() - 1;
     for (int c = 0; c < count; ++c) {
         ColumnData &col = d->cols[size_t(c)];
-        const SqlValue &v = values[c];
+        const SqlValue &v = *values[c];
         switch (as[c]) {
         case AsNull: col.appendNull(); break;
         case AsInt: col.appendInt(v.kind() == SqlValue::Integer ? v.integer() : qint64(v.real())); break;
@@ -1371,7 +1372,13 @@ bool Recordset::appendStored(const SqlValue *values, int count)
                            : v.real() == 0 && d->affinities[size_t(c)] == RealAffinity ? 0.0
                                                                                         : v.real());
             break;
-        case AsText: col.appendUtf8(v.utf8().data(), int(v.utf8().size())); break;
+        case AsText:
+            // a text the row before holds shares its bytes
+            if (last >= 0 && col.kind() == ColumnData::Text && !col.isNull(last) && col.textAt(last) == v.utf8())
+                col.appendSame(last);
+            else
+                col.appendUtf8(v.utf8().data(), int(v.utf8().size()));
+            break;
         }
     }
     d->deleted.push_back(0);

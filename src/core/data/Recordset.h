@@ -157,10 +157,11 @@ public:
     static Recordset withFields(const QStringList &names);
     void appendRow(const QVariantList &values);
     // a row this connection has just written to the embedded database, appended as a read of it would
-    // give it (a row as read, not one to write): its values in field order, each taken as the field's
-    // declared type stores it. False, with nothing appended, where one would be stored in another form
-    // than it comes in (a number in a text field, a text that reads as a number in a number field).
-    bool appendStored(const SqlValue *values, int count);
+    // give it (a row as read, not one to write): each field's value in field order, taken as the
+    // field's declared type stores it. False, with nothing appended, where one would be stored in
+    // another form than it comes in (a number in a text field, a text that reads as a number in a
+    // number field).
+    bool appendStored(const SqlValue *const *values, int count);
     void setFieldTypes(const QStringList &types);
     // the connection the rows came from and are written back to (DBConn when not set)
     void setSource(RecordSource *source);

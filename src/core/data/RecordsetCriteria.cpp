@@ -8,6 +8,7 @@
 #include <QRegularExpression>
 #include <QHash>
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <numeric>
 #include <optional>
@@ -405,18 +406,29 @@ std::shared_ptr<const std::vector<quint32>> textRanks(const ColumnData &col, con
     std::vector<QByteArrayView> texts;
     std::vector<quint32> textOfRow;
     textOfRow.reserve(rows.size());
+    QByteArrayView before;
+    quint32 beforeId = Null;
     for (int r : rows) {
         if (col.isNull(r)) {
             textOfRow.push_back(Null);
             continue;
         }
+        // a row holding the text of the row before it (its very bytes, or the same) takes its number
+        // without hashing
         const QByteArrayView t = col.textAt(r);
+        if (beforeId != Null && t.size() == before.size()
+            && (t.data() == before.data() || std::memcmp(t.data(), before.data(), size_t(t.size())) == 0)) {
+            textOfRow.push_back(beforeId);
+            continue;
+        }
         auto it = index.constFind(t);
         if (it == index.cend()) {
             it = index.insert(t, quint32(texts.size()));
             texts.push_back(t);
         }
         textOfRow.push_back(*it);
+        before = t;
+        beforeId = *it;
     }
     const TextOrder compare(texts);
     const std::vector<quint32> order = compare.order();
