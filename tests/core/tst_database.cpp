@@ -1022,6 +1022,15 @@ void TstDatabase::recordsetSortsAsTheDatabase()
     Recordset r = c.query("select * from N");
     r.setSort("Name, ID Desc");
     QCOMPARE(ids(r), ids(c.query("select * from N order by Name, ID desc")));
+    // codes of ASCII alone, many alike in their first eight characters, under two keys
+    c.exec("create table A (ID integer primary key, Code varchar(20) COLLATE CNCI, N int)");
+    const char *codes[] = {"ABCDEFGH2", "abcdefgh1", "ABCDEFGH", "abcdefgh ", "ABCDEFG",    "a_b",       "A-B", "ab",
+                           "AB~",       "00012345678", "0001234567", "9",     "Z",          "abcdefgh10", "ABCDEFGH1 ", "ab"};
+    for (int k = 0; k < int(std::size(codes)); ++k)
+        c.exec("insert into A (Code, N) values (?,?)", {QString::fromLatin1(codes[k]), k % 2});
+    Recordset a = c.query("select * from A");
+    a.setSort("Code, N");
+    QCOMPARE(ids(a), ids(c.query("select * from A order by Code, N, ID")));
     r.setSort("Name Desc, ID");
     QCOMPARE(ids(r), ids(c.query("select * from N order by Name desc, ID")));
     // one number column, ties in the order the rows had (nulls first, last when descending)

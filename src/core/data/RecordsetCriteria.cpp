@@ -382,8 +382,25 @@ public:
         std::vector<quint32> order(m_texts.size());
         std::iota(order.begin(), order.end(), 0u);
         const auto less = [this](quint32 a, quint32 b) { return (*this)(a, b) < 0; };
-        if (!std::is_sorted(order.begin(), order.end(), less))
+        if (std::is_sorted(order.begin(), order.end(), less))
+            return order;
+        if (!m_ascii) {
             std::sort(order.begin(), order.end(), less);
+            return order;
+        }
+        // keys by their first eight bytes as one number, the rest compared only where those are the same
+        std::vector<std::pair<quint64, quint32>> byHead(m_keys.size());
+        for (size_t k = 0; k < m_keys.size(); ++k) {
+            quint64 head = 0;
+            for (size_t i = 0; i < 8; ++i)
+                head = head << 8 | (i < m_keys[k].size() ? static_cast<unsigned char>(m_keys[k][i]) : 0u);
+            byHead[k] = {head, quint32(k)};
+        }
+        std::sort(byHead.begin(), byHead.end(), [this](const auto &x, const auto &y) {
+            return x.first != y.first ? x.first < y.first : m_keys[x.second].compare(m_keys[y.second]) < 0;
+        });
+        for (size_t k = 0; k < byHead.size(); ++k)
+            order[k] = byHead[k].second;
         return order;
     }
 
