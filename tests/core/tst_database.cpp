@@ -1093,7 +1093,7 @@ void TstDatabase::rowsAppendedAsStored_data()
     QTest::newRow("text to varchar") << "T" << QVariant(u"a01 甲"_s) << true;
     QTest::newRow("number text to varchar") << "T" << QVariant(u"12"_s) << true;
     QTest::newRow("integer to varchar") << "T" << QVariant(qint64(12)) << false;
-    QTest::newRow("time to datetime") << "N" << QVariant(u"2024-05-01 10:00:00"_s) << true;
+    QTest::newRow("time to datetime") << "N" << QVariant(QDateTime(QDate(2024, 5, 1), QTime(10, 0))) << true;
     QTest::newRow("empty text to datetime") << "N" << QVariant(QString(u""_s)) << true;
     QTest::newRow("number text to datetime") << "N" << QVariant(u" 12 "_s) << false;
     QTest::newRow("whole real to datetime") << "N" << QVariant(3.0) << true;
@@ -1116,13 +1116,17 @@ void TstDatabase::rowsAppendedAsStored()
     const Recordset read = c.query("select * from K");
     QCOMPARE(read.value(0).toLongLong(), key);
 
-    const QByteArray utf8 = value.toString().toUtf8();
+    // a time goes as the text it is written as
+    const QByteArray utf8 = value.typeId() == QMetaType::QDateTime
+        ? value.toDateTime().toString(u"yyyy-MM-dd hh:mm:ss"_s).toUtf8()
+        : value.toString().toUtf8();
     SqlValue values[6] = {key, SqlValue(), SqlValue(), SqlValue(), SqlValue(), SqlValue()};
     SqlValue &v = values[made.fieldIndex(column)];
     switch (value.typeId()) {
     case QMetaType::LongLong: v = SqlValue(value.toLongLong()); break;
     case QMetaType::Double: v = SqlValue(value.toDouble()); break;
-    case QMetaType::QString: v = SqlValue(QByteArrayView(utf8)); break;
+    case QMetaType::QString:
+    case QMetaType::QDateTime: v = SqlValue(QByteArrayView(utf8)); break;
     default: break;
     }
     const SqlValue *row[6] = {&values[0], &values[1], &values[2], &values[3], &values[4], &values[5]};

@@ -396,6 +396,11 @@ void Recordset::appendRow(const QVariantList &values)
 {
     for (int c = 0; c < int(d->cols.size()); ++c)
         d->cols[size_t(c)].append(values.value(c));
+    rowAppended();
+}
+
+void Recordset::rowAppended()
+{
     d->deleted.push_back(0);
     d->isNew.push_back(0);
     ++d->version;
@@ -1381,12 +1386,7 @@ bool Recordset::appendStored(const SqlValue *const *values, int count)
             break;
         }
     }
-    d->deleted.push_back(0);
-    d->isNew.push_back(0);
-    ++d->version;
-    m_view.push_back(d->rowCount() - 1);
-    if (m_pos < 0)
-        m_pos = 0;
+    rowAppended();
     return true;
 }
 

@@ -181,6 +181,8 @@ private:
     std::function<bool(int)> m_filterFn;
     QString m_sort;
     void rebuildView();
+    // the row just appended to the columns taken as read, and shown
+    void rowAppended();
     void applyFilterAndSort();
     // every row in the order of m_sort, sorted again only after a value or row changed
     const std::vector<int> &sortedRows() const;
