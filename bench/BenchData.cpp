@@ -5,12 +5,16 @@
 #include "core/data/Database.h"
 #include "core/data/DbInit.h"
 #include "core/data/ServerTime.h"
+#include "core/report/PrintPages.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QPageLayout>
+#include <QPainter>
+#include <QPrinter>
 #include <QSet>
 #include <algorithm>
 #include <cstdio>
@@ -122,6 +126,28 @@ bool planCheck()
     std::printf("RESULT plan_%s seconds=0 ratio=%lld target_ratio=0.00\n", qPrintable(benchName()), qint64(scans.size()));
     std::fflush(stdout);
     return scans.isEmpty();
+}
+
+void drawPagesBare(const QList<PrintPage> &pages, const QPageLayout &layout, const QString &path)
+{
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(path);
+    printer.setPageLayout(layout);
+    QPainter p(&printer);
+    const double scale = printer.resolution() / 72.0;
+    bool first = true;
+    for (const PrintPage &page : pages) {
+        if (!first)
+            printer.newPage();
+        first = false;
+        for (const QLineF &l : page.lines)
+            p.drawLine(QLineF(l.p1() * scale, l.p2() * scale));
+        for (const PrintText &t : page.texts) {
+            p.setFont(t.font);
+            p.drawText(QRectF(t.rect.topLeft() * scale, t.rect.size() * scale), t.align, t.text);
+        }
+    }
 }
 
 double cpuSeconds()

@@ -1,6 +1,7 @@
 #pragma once
 #include <QDateTime>
 #include <QString>
+#include <QtContainerFwd>
 #include <functional>
 #include <utility>
 
@@ -8,6 +9,8 @@
 // under the build folder by seed and the version of the generator and schema, so later runs only
 // open it.
 class Recordset;
+class QPageLayout;
+struct PrintPage;
 
 namespace BenchData {
 
@@ -53,6 +56,10 @@ qint64 everyValueAsText(const Recordset &rows);
 // the least of staging n rows: as many rows of a text and two amounts inserted into RptAllSum through
 // one prepared statement in one transaction, then cleared
 void insertAsMany(int n);
+
+// the least of printing pages: each text and line drawn as it stands by a bare painter (no text shaped
+// once for all), into a PDF at `path`
+void drawPagesBare(const QList<PrintPage> &pages, const QPageLayout &layout, const QString &path);
 
 // The floor the machine sets, in plain SQLite calls with no Qt in the loop, on the open connection.
 namespace Floor {

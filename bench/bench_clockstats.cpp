@@ -342,26 +342,7 @@ void merged()
     const double pdf = BenchData::cpuSeconds() - r0;
     // the floor of drawing those pages: each text and line drawn as it stands by a bare painter, into a PDF
     const double d0 = BenchData::cpuSeconds();
-    {
-        QPrinter printer(QPrinter::HighResolution);
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(dir.filePath(u"plain.pdf"_s));
-        printer.setPageLayout(report.pageLayout());
-        QPainter p(&printer);
-        const double scale = printer.resolution() / 72.0;
-        bool first = true;
-        for (const PrintPage &page : report.pages()) {
-            if (!first)
-                printer.newPage();
-            first = false;
-            for (const QLineF &l : page.lines)
-                p.drawLine(QLineF(l.p1() * scale, l.p2() * scale));
-            for (const PrintText &t : page.texts) {
-                p.setFont(t.font);
-                p.drawText(QRectF(t.rect.topLeft() * scale, t.rect.size() * scale), t.align, t.text);
-            }
-        }
-    }
+    BenchData::drawPagesBare(report.pages(), report.pageLayout(), dir.filePath(u"plain.pdf"_s));
     const double plain = BenchData::cpuSeconds() - d0;
     std::printf("merged print: %lld continuation rows; fold and writes %.3f s, bare loop %.3f s, report to PDF %.3f s "
                 "(%d pages: run and layout %.3f s, drawing %.0f pages/s), pages drawn bare %.3f s\n",

@@ -244,8 +244,14 @@ void monthReport()
                 "(%.0f pages/s after it); %d of %d figures not printed whole\n",
                 grid.rowCount(), show, pages, pdf, first, pages > 1 && pdf > first ? (pages - 1) / (pdf - first) : 0.0, broken,
                 figures);
-    // the grid's rows read, the first page, the others drawn at 250 a second
-    const double ref = show + first + (pages - 1) / 250.0;
+    // the grid's rows read, the first page, and the others as a bare painter draws them in this run
+    // (all the pages drawn bare less the first alone)
+    const auto [allBare, firstBare] = BenchData::bestCpuInTurn(
+        [&] { BenchData::drawPagesBare(print.pages, print.layout(), dir.filePath(u"bare.pdf"_s)); },
+        [&] { BenchData::drawPagesBare({print.pages.first()}, print.layout(), dir.filePath(u"bare1.pdf"_s)); });
+    const double later = std::max(0.0, allBare - firstBare);
+    std::printf("the later pages drawn bare: %.4f s\n", later);
+    const double ref = show + first + later;
     benchResult("revenuereports_month_report_pdf", pdf, ref > 0 ? pdf / ref : 0.0, 1.0);
 }
 
