@@ -658,7 +658,8 @@ bool RunCommission(int subTableId, int sheetKind, ProgressReport *progress, RunC
     auto noList = qScopeGuard([&] { ctx.list.reset(); });
     const QString written = u"EmpGongZi_OrderList"_s;
     if (ctx.readList && db.dialect().isSqlite() && db.storesAsWritten(written))
-        ctx.beginList(ctx.readList(), db.nextRowKey(written));
+        if (const qint64 key = db.nextRowKey(written); key > 0)
+            ctx.beginList(ctx.readList(), key);
     struct Writer {
         RunContext &ctx;
         ~Writer()

@@ -316,6 +316,12 @@ void TstRun::figurePastMoney()
         QCOMPARE(e.text(), u"技师 001 甲 的项目“推拿”提成金额过大，超出金额能存放的范围。"_s);
     }
     QCOMPARE(written(), before);
+    // nor is a list left of the rows it wrote before it stopped
+    RunContext ctx;
+    ctx.iniFile = iniFile();
+    ctx.readList = [this] { return readList(); };
+    QVERIFY_THROWS_EXCEPTION(DbError, RunCommission(m_sub, 0, nullptr, ctx));
+    QVERIFY(!ctx.list);
 }
 
 // An order whose item is gone from the catalogue is kept: rated by the technician's rates of its code

@@ -990,16 +990,11 @@ std::optional<qint64> embeddedNumber(sqlite3 *db, const QByteArray &sql, const Q
     return out;
 }
 
-bool plainName(const QString &table)
-{
-    static const QRegularExpression name(u"^[A-Za-z_][A-Za-z0-9_]*$"_s);
-    return name.match(table).hasMatch();
-}
 }
 
 bool Database::storesAsWritten(const QString &table)
 {
-    if (!m_sqlite || !isOpen() || !plainName(table))
+    if (!m_sqlite || !isOpen() || !isPlainIdentifier(table))
         return false;
     const std::optional<qint64> triggers =
         embeddedNumber(m_sqlite, "select count(*) from sqlite_master where type='trigger' and tbl_name=? collate nocase",
@@ -1009,7 +1004,7 @@ bool Database::storesAsWritten(const QString &table)
 
 qint64 Database::nextRowKey(const QString &table)
 {
-    if (!m_sqlite || !isOpen() || !plainName(table))
+    if (!m_sqlite || !isOpen() || !isPlainIdentifier(table))
         return 0;
     flushRows();
     const QByteArray t = table.toUtf8();
