@@ -9,6 +9,7 @@
 #include <QFontMetricsF>
 #include <QGlyphRun>
 #include <QHash>
+#include <QSet>
 #include <unordered_map>
 #include <QTextLayout>
 #include <algorithm>
@@ -26,7 +27,8 @@ using namespace Qt::StringLiterals;
 namespace {
 
 // a font's metrics and the texts laid out in it, for one print: a report repeats its texts (numbers,
-// names, captions) many times, and shaping a text costs more than drawing it
+// names, captions) many times, and shaping a text costs more than drawing it. A text met once is drawn
+// from its layout; its glyphs are kept from its second time on
 struct Measure {
     struct Shaped {
         QList<QGlyphRun> runs;
@@ -36,23 +38,36 @@ struct Measure {
     QPaintDevice *device;
     double ascent, descent, height;
     QHash<QString, Shaped> texts;
-    Measure(const QFont &f, QPaintDevice *d) : font(f), device(d)
+    QSet<QString> met;    // texts drawn once
+    QTextLayout layout;   // the text met last, where it is new
+    Measure(const QFont &f, QPaintDevice *d) : font(f), device(d), layout(QString(), f, d)
     {
         const QFontMetricsF m(f, d);
         ascent = m.ascent();
         descent = m.descent();
         height = m.height();
     }
-    const Shaped &shaped(const QString &text)
+    // the text's glyphs where it was met before; null where it is new, laid out in `layout`; its width
+    // in *width
+    const Shaped *shaped(const QString &text, double *width)
     {
         auto it = texts.constFind(text);
-        if (it != texts.constEnd())
-            return *it;
-        QTextLayout layout(text, font, device);
+        if (it != texts.constEnd()) {
+            *width = it->width;
+            return &*it;
+        }
+        layout.setText(text);
         layout.beginLayout();
         QTextLine line = layout.createLine();
         layout.endLayout();
-        return *texts.insert(text, Shaped{layout.glyphRuns(), line.isValid() ? line.naturalTextWidth() : 0.0});
+        *width = line.isValid() ? line.naturalTextWidth() : 0.0;
+        auto once = met.find(text);
+        if (once == met.end()) {
+            met.insert(text);
+            return nullptr;
+        }
+        met.erase(once);
+        return &*texts.insert(text, Shaped{layout.glyphRuns(), *width});
     }
 };
 
@@ -111,23 +126,27 @@ void PagePainter::paint(QPainter &p, const PrintPage &page, double scale)
                 textHook()(t, drawn);
             continue;
         }
-        // one line: its glyphs shaped once and placed by the font's metrics
+        // one line: placed by the font's metrics, its glyphs shaped once where it repeats
         Measure &fm = m->of(t.font);
-        const Measure::Shaped &shaped = fm.shaped(t.text);
+        double width = 0;
+        const Measure::Shaped *shaped = fm.shaped(t.text, &width);
         double x = t.rect.left();
         if (t.align & Qt::AlignRight)
-            x = t.rect.right() - shaped.width;
+            x = t.rect.right() - width;
         else if (t.align & Qt::AlignHCenter)
-            x = t.rect.left() + (t.rect.width() - shaped.width) / 2;
+            x = t.rect.left() + (t.rect.width() - width) / 2;
         double y = t.rect.top();   // the layout's top: its glyphs stand on the line's baseline
         if (t.align & Qt::AlignVCenter)
             y = t.rect.top() + (t.rect.height() - fm.height) / 2;
         else if (t.align & Qt::AlignBottom)
             y = t.rect.bottom() - fm.height;
-        for (const QGlyphRun &run : shaped.runs)
-            p.drawGlyphRun(QPointF(x, y), run);
+        if (shaped)
+            for (const QGlyphRun &run : shaped->runs)
+                p.drawGlyphRun(QPointF(x, y), run);
+        else
+            fm.layout.draw(&p, QPointF(x, y));
         if (textHook())
-            textHook()(t, QRectF(x, y, shaped.width, fm.height));
+            textHook()(t, QRectF(x, y, width, fm.height));
     }
     p.restore();
 }
