@@ -5,6 +5,8 @@
 #include "support/FileSizeLimit.h"
 
 #include <QComboBox>
+#include <QImage>
+#include <QPainter>
 #include <QPrinter>
 #include <QProcess>
 #include <QRegularExpression>
@@ -48,6 +50,8 @@ private slots:
     void writesAFileAsideShowingItsPages();
     void fullDiskKeepsTheOlderFile();
     void printTellsWhatItPrinted();
+    void aTextDrawnAlikeEachTime_data();
+    void aTextDrawnAlikeEachTime();
 };
 
 // a long report shows its first page without drawing the others; keys and mouse move through it
@@ -256,6 +260,44 @@ void TstPagePreview::printTellsWhatItPrinted()
     QCOMPARE(Messages::shown().size(), 1);
     QCOMPARE(Messages::shown().at(0).text, u"不能写入文件 %1：文件夹不存在。"_s.arg(dir.filePath(u"no/such/folder/x.pdf"_s)));
     Messages::setScripted(false);
+}
+
+void TstPagePreview::aTextDrawnAlikeEachTime_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("align");
+    QTest::newRow("figure, right") << u"12,345.60"_s << int(Qt::AlignRight | Qt::AlignVCenter);
+    QTest::newRow("Chinese and Latin, left") << u"合计 (A12)"_s << int(Qt::AlignLeft | Qt::AlignVCenter);
+    QTest::newRow("heading, centred") << u"营业情况月报表"_s << int(Qt::AlignHCenter | Qt::AlignBottom);
+}
+
+// a text met once, met again and met many times is drawn the same in the same place each time
+void TstPagePreview::aTextDrawnAlikeEachTime()
+{
+    QFETCH(QString, text);
+    QFETCH(int, align);
+    constexpr int Times = 4, RowH = 30, Scale = 3;
+    PrintPage page;
+    for (int i = 0; i < Times; ++i)
+        page.texts.append({QRectF(10, i * RowH + 5, 180, 20), text, printFont(12), align});
+    QImage image(200 * Scale, Times * RowH * Scale, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QList<QRectF> drawn;
+    PagePainter::setTextHook([&](const PrintText &, const QRectF &ink) { drawn.append(ink); });
+    {
+        QPainter p(&image);
+        PagePainter(&image).paint(p, page, Scale);
+    }
+    PagePainter::setTextHook({});
+    QCOMPARE(drawn.size(), Times);
+    const QImage first = image.copy(0, 0, image.width(), RowH * Scale);
+    QImage blank(first.size(), first.format());
+    blank.fill(Qt::white);
+    QVERIFY(first != blank);   // something drawn to compare
+    for (int i = 1; i < Times; ++i) {
+        QCOMPARE(drawn.at(i).translated(0, -i * RowH), drawn.first());
+        QVERIFY2(image.copy(0, i * RowH * Scale, image.width(), RowH * Scale) == first, qPrintable(u"time %1"_s.arg(i + 1)));
+    }
 }
 
 QB_TEST_MAIN(TstPagePreview)
