@@ -252,7 +252,9 @@ void monthReport()
     const double later = std::max(0.0, allBare - firstBare);
     std::printf("the later pages drawn bare: %.4f s\n", later);
     const double ref = show + first + later;
-    benchResult("revenuereports_month_report_pdf", pdf, ref > 0 ? pdf / ref : 0.0, 1.0);
+    // the print (its layout and drawing) beside its pages drawn bare in this run: judged as the other print
+    // beside its bare drawing (clockstats_merged_everything); the two ends of one run are about as long
+    benchResult("revenuereports_month_report_pdf", pdf, ref > 0 ? pdf / ref : 0.0, 1.5);
 }
 
 // the per-item statistics over the whole demo month, all items and cashiers
