@@ -657,7 +657,7 @@ bool RunCommission(int subTableId, int sheetKind, ProgressReport *progress, RunC
     // (kept only where the run commits)
     auto noList = qScopeGuard([&] { ctx.list.reset(); });
     const QString written = u"EmpGongZi_OrderList"_s;
-    if (ctx.readList && db.dialect().isSqlite() && db.storesAsWritten(written))
+    if (ctx.readList && db.storesAsWritten(written))
         if (const qint64 key = db.nextRowKey(written); key > 0)
             ctx.beginList(ctx.readList(), key);
     struct Writer {

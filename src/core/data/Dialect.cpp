@@ -442,6 +442,20 @@ QString Dialect::referencesProbe() const
            "where fk.referenced_object_id=OBJECT_ID(?)"_s;
 }
 
+Dialect::Affinity Dialect::affinityOf(const QString &declaredType)
+{
+    const auto has = [&declaredType](QStringView part) { return declaredType.contains(part, Qt::CaseInsensitive); };
+    if (has(u"INT"))
+        return IntegerAffinity;
+    if (has(u"CHAR") || has(u"CLOB") || has(u"TEXT"))
+        return TextAffinity;
+    if (declaredType.isEmpty() || has(u"BLOB"))
+        return NoAffinity;
+    if (has(u"REAL") || has(u"FLOA") || has(u"DOUB"))
+        return RealAffinity;
+    return NumericAffinity;
+}
+
 int Dialect::probedLength(const QVariant &probed) const
 {
     return isSqlite() ? probeLength(probed.toString()) : probed.toInt();

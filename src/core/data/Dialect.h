@@ -171,6 +171,9 @@ public:
     QString indexNames() const;
     // declared width in bytes of a probed column, from the probe's row
     static int probeLength(const QString &declaredType);
+    // the affinity the embedded database gives a column of the declared type (its rules, in their order)
+    enum Affinity : char { IntegerAffinity, TextAffinity, NoAffinity, RealAffinity, NumericAffinity };
+    static Affinity affinityOf(const QString &declaredType);
     // the width the probe's second value gives in this dialect
     int probedLength(const QVariant &probed) const;
 

@@ -1292,23 +1292,6 @@ void Recordset::setFieldTypes(const QStringList &types)
 }
 
 namespace {
-enum Affinity : char { IntegerAffinity, TextAffinity, NoAffinity, RealAffinity, NumericAffinity };
-
-// the affinity SQLite gives a column of the declared type
-Affinity affinityOf(const QString &declared)
-{
-    const QString t = declared.toUpper();
-    if (t.contains(u"INT"_s))
-        return IntegerAffinity;
-    if (t.contains(u"CHAR"_s) || t.contains(u"CLOB"_s) || t.contains(u"TEXT"_s))
-        return TextAffinity;
-    if (t.isEmpty() || t.contains(u"BLOB"_s))
-        return NoAffinity;
-    if (t.contains(u"REAL"_s) || t.contains(u"FLOA"_s) || t.contains(u"DOUB"_s))
-        return RealAffinity;
-    return NumericAffinity;
-}
-
 // whether a text may read as a number to a column of numeric affinity: one of digits, signs, points,
 // exponents and blanks alone (a time has its colons, a code its letters)
 bool mayReadAsNumber(QByteArrayView t)
@@ -1328,9 +1311,9 @@ bool Recordset::appendStored(const SqlValue *const *values, int count)
     if (!d || count != int(d->cols.size()))
         return false;
     if (d->affinities.size() != size_t(count)) {
-        d->affinities.assign(size_t(count), NoAffinity);
+        d->affinities.assign(size_t(count), Dialect::NoAffinity);
         for (int c = 0; c < count && c < d->types.size(); ++c)
-            d->affinities[size_t(c)] = affinityOf(d->types.at(c));
+            d->affinities[size_t(c)] = Dialect::affinityOf(d->types.at(c));
     }
     // each value in the form the column keeps it, judged before any is appended
     enum As : char { AsNull, AsInt, AsReal, AsText };
@@ -1343,21 +1326,21 @@ bool Recordset::appendStored(const SqlValue *const *values, int count)
         switch (v.kind()) {
         case SqlValue::Null: as[c] = AsNull; break;
         case SqlValue::Integer:
-            if (a == TextAffinity)
+            if (a == Dialect::TextAffinity)
                 return false;
-            as[c] = a == RealAffinity ? AsReal : AsInt;
+            as[c] = a == Dialect::RealAffinity ? AsReal : AsInt;
             break;
         case SqlValue::Real:
-            if (a == TextAffinity || !std::isfinite(v.real()))
+            if (a == Dialect::TextAffinity || !std::isfinite(v.real()))
                 return false;
             // an integer and a number column keep a whole number as an integer
-            as[c] = (a == IntegerAffinity || a == NumericAffinity) && v.real() == std::trunc(v.real())
+            as[c] = (a == Dialect::IntegerAffinity || a == Dialect::NumericAffinity) && v.real() == std::trunc(v.real())
                         && v.real() > -9223372036854775808.0 && v.real() < 9223372036854775808.0
                     ? AsInt
                     : AsReal;
             break;
         case SqlValue::Utf8:
-            if (a != TextAffinity && a != NoAffinity && mayReadAsNumber(v.utf8()))
+            if (a != Dialect::TextAffinity && a != Dialect::NoAffinity && mayReadAsNumber(v.utf8()))
                 return false;
             as[c] = AsText;
             break;
@@ -1374,7 +1357,7 @@ bool Recordset::appendStored(const SqlValue *const *values, int count)
         case AsReal:
             // a real column reads a zero back without its sign
             col.appendReal(v.kind() == SqlValue::Integer                                   ? double(v.integer())
-                           : v.real() == 0 && d->affinities[size_t(c)] == RealAffinity ? 0.0
+                           : v.real() == 0 && d->affinities[size_t(c)] == Dialect::RealAffinity ? 0.0
                                                                                         : v.real());
             break;
         case AsText:

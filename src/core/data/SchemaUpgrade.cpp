@@ -873,12 +873,11 @@ Held heldBy(Target &db, const ProbeRow &column, QString &statement)
             return Held::Codes;
         return NumberRule::applies(type) ? Held::Ids : Held::Neither;
     }
-    if (type.contains(u"int"_s))
-        return Held::Ids;
-    if (type.contains(u"char"_s) || type.contains(u"clob"_s) || type.contains(u"text"_s))
-        return Held::Codes;
-    if (!type.isEmpty() && !type.contains(u"blob"_s))
-        return Held::Ids;
+    switch (Dialect::affinityOf(type)) {
+    case Dialect::TextAffinity: return Held::Codes;
+    case Dialect::NoAffinity: break;
+    default: return Held::Ids;
+    }
     const Database::EmbeddedOnly own;   // the stored kind of a value
     statement = u"select 1 from Prices where typeof(PriceType)='text' and trim(PriceType)<>'' limit 1"_s;
     return db.query(statement).isEmpty() ? Held::Ids : Held::Codes;
