@@ -257,7 +257,7 @@ void TstHandshake::serverRefusesNonGbkReply()
     const QString file = dir.filePath(u"connserver.ini"_s);
     QFile f(file);
     QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(u"[server]\nport=0\n[reply]\ndatasource=/srv/店\U0001F600/shop.db\n"_s.toUtf8());
+    f.write(u"[server]\naddress=127.0.0.1\nport=0\n[reply]\ndatasource=/srv/店\U0001F600/shop.db\n"_s.toUtf8());
     f.close();
     ConnServerConfig cfg;
     QString error;
@@ -284,28 +284,58 @@ void TstHandshake::serverRefusesNonGbkReply()
 void TstHandshake::serverRefusesConfigItCannotRead_data()
 {
     QTest::addColumn<QString>("what");
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<QStringList>("args");
     QTest::addColumn<QString>("refused");   // %1: the config, %2: sys.ini; empty: it listens
+    const QByteArray text = "[server]\r\naddress=127.0.0.1\r\nport=0\r\n[reply]\r\ndatasource=shop.db\r\n";
+    const QByteArray reply = "[reply]\nstatus=1\ndatasource=shop.db\n", server = "[server]\naddress=127.0.0.1\nport=0\n";
     const QString config = u"connserver: cannot read config file %1: "_s;
-    QTest::newRow("a readable config") << u"good"_s << QString();
-    QTest::newRow("a NUL byte") << u"nul"_s << config + u"不是设置文件（含有非文本的数据）"_s;
-    QTest::newRow("a config its owner may not read") << u"unreadable"_s << config + u"文件不可读"_s;
-    QTest::newRow("a pipe") << u"pipe"_s << config + u"已有同名的设备或管道，不是普通文件"_s;
-    QTest::newRow("a folder") << u"folder"_s << config + u"已有同名的文件夹"_s;
-    QTest::newRow("a sparse file of 40 GB") << u"large"_s << config + u"文件太大（超过 4 MB），不是设置文件"_s;
-    QTest::newRow("a sys.ini it cannot read") << u"sysini"_s
-                                              << u"connserver: cannot read settings file %2: 已有同名的文件夹"_s;
+    const QString unnamed = u"connserver: config file %1 does not name "_s;
+    QTest::newRow("a readable config") << u"text"_s << text << QStringList() << QString();
+    QTest::newRow("a NUL byte") << u"nul"_s << text << QStringList() << config + u"不是设置文件（含有非文本的数据）"_s;
+    QTest::newRow("a config its owner may not read")
+        << u"unreadable"_s << text << QStringList() << config + u"文件不可读"_s;
+    QTest::newRow("a pipe") << u"pipe"_s << text << QStringList() << config + u"已有同名的设备或管道，不是普通文件"_s;
+    QTest::newRow("a folder") << u"folder"_s << text << QStringList() << config + u"已有同名的文件夹"_s;
+    QTest::newRow("a sparse file of 40 GB")
+        << u"large"_s << text << QStringList() << config + u"文件太大（超过 4 MB），不是设置文件"_s;
+    QTest::newRow("a sys.ini it cannot read")
+        << u"sysini"_s << text << QStringList() << u"connserver: cannot read settings file %2: 已有同名的文件夹"_s;
+    // before, these listened on 127.0.0.1:6000 and sent stations a reply naming no database
+    QTest::newRow("an empty config") << u"text"_s << QByteArray() << QStringList()
+                                     << unnamed + u"[server] address, [server] port, [reply] datasource"_s;
+    QTest::newRow("no [server] section") << u"text"_s << reply << QStringList()
+                                         << unnamed + u"[server] address, [server] port"_s;
+    QTest::newRow("no [reply] section") << u"text"_s << server << QStringList()
+                                        << unnamed + u"[reply] datasource"_s;
+    QTest::newRow("no data source") << u"text"_s << server + "[reply]\nstatus=1\ndatasource=\n" << QStringList()
+                                    << unnamed + u"[reply] datasource"_s;
+    QTest::newRow("the keys under another section")
+        << u"text"_s << QByteArray("[Server1]\naddress=127.0.0.1\nport=0\ndatasource=shop.db\n") << QStringList()
+        << unnamed + u"[server] address, [server] port, [reply] datasource"_s;
+    // before, a name that is no address listened on 127.0.0.1, and a port past 65535 on another port
+    QTest::newRow("a host name for the address")
+        << u"text"_s << "[server]\naddress=backoffice-01\nport=0\n" + reply << QStringList()
+        << u"connserver: bad address: backoffice-01 (an IP address, such as 127.0.0.1)"_s;
+    QTest::newRow("a port past 65535 on the command line")
+        << u"text"_s << text << QStringList{u"--port"_s, u"65536"_s} << u"connserver: bad port: 65536 (0 to 65535)"_s;
+    QTest::newRow("the address on the command line")
+        << u"text"_s << text << QStringList{u"--address"_s, u"localhost"_s}
+        << u"connserver: bad address: localhost (an IP address, such as 127.0.0.1)"_s;
 }
 
 // The connection server never starts on defaults it was not given: a config (or a sys.ini) that is there
-// but cannot be read is refused with the reason on standard error and status 1, and nothing listens.
+// but cannot be read, or that does not name where to listen and the database, is refused with the reason
+// on standard error and status 1, and nothing listens.
 void TstHandshake::serverRefusesConfigItCannotRead()
 {
     QFETCH(QString, what);
+    QFETCH(QByteArray, text);
+    QFETCH(QStringList, args);
     QFETCH(QString, refused);
     QTemporaryDir dir;
     QVERIFY(::chmod(QFile::encodeName(dir.path()).constData(), 0755) == 0);
     const QString config = dir.filePath(u"connserver.ini"_s), sysIni = dir.filePath(u"sys.ini"_s);
-    const QByteArray text = "[server]\r\naddress=127.0.0.1\r\nport=0\r\n[reply]\r\ndatasource=shop.db\r\n";
     const QByteArray at = QFile::encodeName(config);
     QFile f(config);
     if (what == u"pipe"_s)
@@ -313,7 +343,7 @@ void TstHandshake::serverRefusesConfigItCannotRead()
     else if (what == u"folder"_s)
         QVERIFY(QDir().mkdir(config));
     else
-        QVERIFY(f.open(QIODevice::WriteOnly) && f.write(what == u"nul"_s ? text + '\0' : text) > 0);
+        QVERIFY(f.open(QIODevice::WriteOnly) && f.write(what == u"nul"_s ? text + '\0' : text) >= text.size());
     f.close();
     if (what == u"large"_s)
         QVERIFY(f.resize(40LL << 30));
@@ -329,7 +359,7 @@ void TstHandshake::serverRefusesConfigItCannotRead()
             if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0)
                 ::_exit(77);
         });
-    server.start(QStringLiteral(CONNSERVER_EXE), {config, u"--sysini"_s, sysIni});
+    server.start(QStringLiteral(CONNSERVER_EXE), QStringList{config, u"--sysini"_s, sysIni} + args);
     QVERIFY(server.waitForStarted());
     if (refused.isEmpty()) {
         QTRY_VERIFY_WITH_TIMEOUT(server.canReadLine(), kWait);

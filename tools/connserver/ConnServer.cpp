@@ -45,6 +45,21 @@ bool ConnServerConfig::check(QString *error) const
                                    &t.value == &reply.password ? QString() : u": "_s + t.value));
     if (maxConnections < 1 || idleTimeoutMs < 1 || history < 0)
         return refuse(u"max_connections and idle_timeout must be positive, history not negative"_s);
+    // it listens on what it was given or not at all: a host name or a slip is no address to fall back from
+    if (QHostAddress addr; !addr.setAddress(address))
+        return refuse(u"bad address: %1 (an IP address, such as 127.0.0.1)"_s.arg(address));
+    if (port < 0 || port > 65535)
+        return refuse(u"bad port: %1 (0 to 65535)"_s.arg(port));
+    return true;
+}
+
+bool ConnServerConfig::parsePort(const QString &text, int *port)
+{
+    bool ok = false;
+    const int p = text.trimmed().toInt(&ok);
+    if (!ok || p < 0 || p > 65535)
+        return false;
+    *port = p;
     return true;
 }
 
@@ -62,15 +77,23 @@ bool ConnServerConfig::load(const QString &file, ConnServerConfig *out, QString 
     auto get = [&](const char *section, const char *key, const QString &def) {
         return config.getString(QString::fromLatin1(section), QString::fromLatin1(key), def);
     };
-    out->address = get("server", "address", out->address);
-    bool ok = false;
-    const int port = get("server", "port", QString::number(out->port)).toInt(&ok);
-    if (!ok || port < 0 || port > 65535) {
+    // what it listens on and the database it names are never defaults: an empty config (a crash can
+    // leave one) or one without its sections would answer every station with nothing to open
+    QStringList unnamed;
+    for (const auto &[section, key] : {std::pair{"server", "address"}, {"server", "port"}, {"reply", "datasource"}})
+        if (get(section, key, QString()).isEmpty())
+            unnamed << u"[%1] %2"_s.arg(QLatin1String(section), QLatin1String(key));
+    if (!unnamed.isEmpty()) {
+        if (error)
+            *error = u"config file %1 does not name %2"_s.arg(file, unnamed.join(u", "_s));
+        return false;
+    }
+    out->address = get("server", "address", QString());
+    if (!parsePort(get("server", "port", QString()), &out->port)) {
         if (error)
             *error = u"bad port in "_s + file;
         return false;
     }
-    out->port = port;
     auto number = [&](const char *key, double def, double scale, int *to) {
         bool good = false;
         const double v = get("server", key, QString::number(def)).toDouble(&good);
@@ -117,10 +140,7 @@ bool ConnServer::listen(QString *error)
 {
     if (!m_config.check(error))
         return false;
-    QHostAddress addr;
-    if (!addr.setAddress(m_config.address))
-        addr = QHostAddress::LocalHost;
-    if (m_server->listen(addr, quint16(m_config.port))) {
+    if (m_server->listen(QHostAddress(m_config.address), quint16(m_config.port))) {
         m_idleTimer->start(qBound(20, m_config.idleTimeoutMs / 4, 1000));
         return true;
     }

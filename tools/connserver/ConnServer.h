@@ -19,6 +19,7 @@ class QTimer;
 //             max_connections=64  idle_timeout=30 (seconds)  history=100 (requests kept for a look)
 //   [reply]   status=1  message=  info=  datasource=<SQLite file or SQL Server host>
 //             database=  user=  password=
+// The address, the port and the data source must be named; the rest have the defaults shown.
 struct ConnServerConfig {
     QString address = u"127.0.0.1"_s;
     int port = 6000;
@@ -30,8 +31,10 @@ struct ConnServerConfig {
 
     static bool load(const QString &file, ConnServerConfig *out, QString *error);
     // false with *error set when the server cannot answer with this config (the reply must be
-    // written in GBK, and the limits must be positive)
+    // written in GBK, the limits must be positive, the address an IP address and the port 0 to 65535)
     bool check(QString *error) const;
+    // a port number 0 to 65535 (0: a free one)
+    static bool parsePort(const QString &text, int *port);
 };
 
 // Answers each handshake request with the configured reply, scrambled under the request's key;

@@ -2,8 +2,9 @@
 //   connserver CONFIG [--sysini FILE] [--address ADDR] [--port N]
 // The handshake alphabet is read from sys.ini (section "Login", key "HandshakeAlphabet"), by
 // default the one beside this program. Port 0 picks a free port; the port is printed. A config, or a
-// sys.ini, that is there but cannot be read stops it with the reason and status 1: it never serves
-// defaults it was not given.
+// sys.ini, that is there but cannot be read, or a config that does not name the address, the port and
+// the data source, stops it with the reason and status 1: it never serves defaults it was not given.
+// --address and --port replace what the config names.
 #include "ConnServer.h"
 
 #include "core/data/PrivateProfile.h"
@@ -47,8 +48,10 @@ int main(int argc, char **argv)
     }
     if (!address.isEmpty())
         cfg.address = address;
-    if (!port.isEmpty())
-        cfg.port = port.toInt();
+    if (!port.isEmpty() && !ConnServerConfig::parsePort(port, &cfg.port)) {
+        std::fprintf(stderr, "connserver: bad port: %s (0 to 65535)\n", qPrintable(port));
+        return 1;
+    }
     // a sys.ini that is there but cannot be read names no alphabet: the default may not be the stations'
     if (const PrivateProfile::Snapshot settings(sysIni); !settings.reason().isEmpty()) {
         std::fprintf(stderr, "connserver: cannot read settings file %s: %s\n", qPrintable(sysIni),
