@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
+#include <memory>
 #include <sqlite3.h>
 #include <string>
 #include <vector>
@@ -203,16 +204,60 @@ double bestCpu(const std::function<void()> &f, int runs)
     return best(f, runs, cpuSeconds);
 }
 
-std::pair<double, double> bestCpuInTurn(const std::function<void()> &f, const std::function<void()> &g, int runs)
+namespace {
+// the journal written back into the database, untimed: the write-back a run's writes would otherwise
+// meet falls on whichever measure crosses the journal's limit, a different one from run to run
+void settle()
 {
-    double bf = 1e9, bg = 1e9, total = 0;
-    for (int k = 0; k < runs || (total < 2 * Steady && k < MostRuns); ++k) {
-        const double t0 = cpuSeconds();
-        bf = std::min(bf, best(f, 1, cpuSeconds, false));
-        bg = std::min(bg, best(g, 1, cpuSeconds, false));
-        total += cpuSeconds() - t0;
+    if (sqlite3 *db = DBConn().isOpen() ? DBConn().sqliteHandle() : nullptr)
+        sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+}
+}
+
+InTurn::InTurn(const std::vector<Timed> &measures, int rounds) : m_runs(measures.size())
+{
+    constexpr double Least = 0.05;
+    double total = 0;
+    for (int k = 0; k < rounds || (total < InTurnSeconds && k < InTurnRounds); ++k)
+        for (size_t m = 0; m < measures.size(); ++m) {
+            double spent = 0;
+            int calls = 0;
+            settle();
+            do {
+                if (measures[m].ready)
+                    measures[m].ready();
+                const double t0 = cpuSeconds();
+                measures[m].run();
+                spent += cpuSeconds() - t0;
+                ++calls;
+            } while (spent < Least);
+            m_runs[m].push_back(spent / calls);
+            total += spent;
+        }
+}
+
+double InTurn::best(size_t measure) const
+{
+    return *std::min_element(m_runs.at(measure).begin(), m_runs.at(measure).end());
+}
+
+double InTurn::ratio(std::initializer_list<size_t> of, std::initializer_list<size_t> beside) const
+{
+    std::vector<double> ratios;
+    for (size_t k = 0; k < m_runs.front().size(); ++k) {
+        double a = 0, b = 0;
+        for (size_t m : of)
+            a += m_runs.at(m)[k];
+        for (size_t m : beside)
+            b += m_runs.at(m)[k];
+        if (b > 0)
+            ratios.push_back(a / b);
     }
-    return {bf, bg};
+    if (ratios.empty())
+        return 0;
+    std::sort(ratios.begin(), ratios.end());
+    const size_t n = ratios.size();
+    return n % 2 ? ratios[n / 2] : (ratios[n / 2 - 1] + ratios[n / 2]) / 2;
 }
 
 namespace Floor {
@@ -323,15 +368,13 @@ struct Cell {
     double d;          // the number, or the text's length
 };
 
-double read(const QString &sql, const QVariantList &params, bool cpu, int runs)
+Timed reading(const QString &sql, const QVariantList &params)
 {
     sqlite3 *db = DBConn().sqliteHandle();
-    const std::string text = sql.toStdString();
-    const std::vector<Value> values = plain(params);
     // kept from read to read: a run reads into memory already touched, as a press's best run does
     static std::vector<Cell> cells;
     static std::string texts;
-    const auto once = [&] {
+    const auto once = [db, text = sql.toStdString(), values = plain(params)] {
         cells.clear();
         texts.clear();
         sqlite3_stmt *st = prepared(db, text);
@@ -361,10 +404,15 @@ double read(const QString &sql, const QVariantList &params, bool cpu, int runs)
     };
     if (cells.capacity() == 0)
         once();   // sized and touched, not timed
-    return seconds(once, cpu, runs);
+    return {once};
 }
 
-double insert(const QString &table, const QString &where, const QVariantList &params, int count)
+double read(const QString &sql, const QVariantList &params, bool cpu, int runs)
+{
+    return seconds(reading(sql, params).run, cpu, runs);
+}
+
+Timed inserting(const QString &table, const QString &where, const QVariantList &params, int count)
 {
     sqlite3 *db = DBConn().sqliteHandle();
     const std::string name = table.toStdString();
@@ -376,44 +424,63 @@ double insert(const QString &table, const QString &where, const QVariantList &pa
     std::string list;
     for (const std::string &c : columns)
         list += (list.empty() ? "" : ",") + c;
-    std::vector<Row> rows = readRows(db, "select " + list + " from " + name + " where " + where.toStdString(),
-                                     plain(params));
-    if (rows.empty())
-        return 0;
-    const size_t n = count < 0 ? rows.size() : size_t(count);
-    std::vector<std::string> indexes;
+    auto rows = std::make_shared<const std::vector<Row>>(
+        readRows(db, "select " + list + " from " + name + " where " + where.toStdString(), plain(params)));
+    if (rows->empty())
+        return {[] {}};
+    const size_t n = count < 0 ? rows->size() : size_t(count);
+    // a table of its own for each table copied, so that two such measures stand side by side
+    const std::string copy = "bench_floor_" + name;
+    std::string make = "drop table if exists " + copy + "; create table " + copy + " (" + list + ");";
+    int x = 0;
     for (const Row &i : readRows(db, "select name from pragma_index_list('" + name + "') where origin='c'", {})) {
         std::string keys;
         for (const Row &k : readRows(db, "select name from pragma_index_info('" + i[0].s + "') order by seqno", {}))
             keys += (keys.empty() ? "" : ",") + k[0].s;
-        indexes.push_back(keys);
+        make += "create index " + copy + "_" + std::to_string(x++) + " on " + copy + " (" + keys + ");";
     }
     std::string marks;
     for (size_t c = 0; c < columns.size(); ++c)
         marks += c ? ",?" : "?";
+    // the table is made once (a change of the schema would make the program's statements prepare again),
+    // emptied before each run and dropped when the last copy of the measure goes
+    check(sqlite3_exec(db, make.c_str(), nullptr, nullptr, nullptr), db);
+    struct Dropped {
+        sqlite3 *db;
+        std::string drop;
+        Dropped(sqlite3 *d, std::string sql) : db(d), drop(std::move(sql)) {}
+        Dropped(const Dropped &) = delete;
+        Dropped &operator=(const Dropped &) = delete;
+        ~Dropped() { sqlite3_exec(db, drop.c_str(), nullptr, nullptr, nullptr); }
+    };
+    auto dropped = std::make_shared<Dropped>(db, "drop table if exists " + copy);
+    const std::string insert = "insert into " + copy + " (" + list + ") values (" + marks + ")";
+    return {[db, rows, n, insert, dropped] {
+                check(sqlite3_exec(db, "begin", nullptr, nullptr, nullptr), db);
+                sqlite3_stmt *st = prepared(db, insert);
+                for (size_t r = 0; r < n; ++r) {
+                    const Row &row = (*rows)[r % rows->size()];
+                    for (size_t c = 0; c < row.size(); ++c)
+                        bind(st, int(c + 1), row[c]);
+                    check(sqlite3_step(st), db);
+                    sqlite3_reset(st);
+                }
+                sqlite3_finalize(st);
+                check(sqlite3_exec(db, "commit", nullptr, nullptr, nullptr), db);
+            },
+            [db, empty = "delete from " + copy] { check(sqlite3_exec(db, empty.c_str(), nullptr, nullptr, nullptr), db); }};
+}
+
+double insert(const QString &table, const QString &where, const QVariantList &params, int count)
+{
+    const Timed t = inserting(table, where, params, count);
     double b = 1e9;
     for (int k = 0; k < 3; ++k) {
-        // made and dropped outside the timing
-        check(sqlite3_exec(db, ("create table bench_floor (" + list + ")").c_str(), nullptr, nullptr, nullptr), db);
-        for (size_t x = 0; x < indexes.size(); ++x)
-            check(sqlite3_exec(db, ("create index bench_floor_" + std::to_string(x) + " on bench_floor (" + indexes[x] + ")").c_str(),
-                               nullptr, nullptr, nullptr),
-                  db);
+        if (t.ready)
+            t.ready();   // made outside the timing
         const double t0 = wallSeconds();
-        check(sqlite3_exec(db, "begin", nullptr, nullptr, nullptr), db);
-        sqlite3_stmt *st = prepared(db, "insert into bench_floor (" + list + ") values (" + marks + ")");
-        for (size_t r = 0; r < n; ++r) {
-            const Row &row = rows[r % rows.size()];
-            for (size_t c = 0; c < row.size(); ++c)
-                bind(st, int(c + 1), row[c]);
-            check(sqlite3_step(st), db);
-            sqlite3_reset(st);
-        }
-        sqlite3_finalize(st);
-        check(sqlite3_exec(db, "commit", nullptr, nullptr, nullptr), db);
-        const double spent = wallSeconds() - t0;
-        check(sqlite3_exec(db, "drop table bench_floor", nullptr, nullptr, nullptr), db);
-        b = std::min(b, spent);
+        t.run();
+        b = std::min(b, wallSeconds() - t0);
     }
     return b;
 }

@@ -3,7 +3,9 @@
 #include <QString>
 #include <QtContainerFwd>
 #include <functional>
+#include <initializer_list>
 #include <utility>
+#include <vector>
 
 // The busy demo month that report benchmarks open: made once with demodata's generator and kept
 // under the build folder by seed and the version of the generator and schema, so later runs only
@@ -47,9 +49,31 @@ double cpuSeconds();
 // the machine's load
 double bestWall(const std::function<void()> &f, int runs = 3);
 double bestCpu(const std::function<void()> &f, int runs = 3);
-// the best CPU time of each of two measures, their runs taken in turn (more of them for short measures,
-// as above), so that a slow spell of the machine falls on both sides of a ratio alike
-std::pair<double, double> bestCpuInTurn(const std::function<void()> &f, const std::function<void()> &g, int runs = 3);
+// one side of a ratio: what is timed, and what is made ready before each run of it, untimed
+struct Timed {
+    std::function<void()> run;
+    std::function<void()> ready = {};
+};
+// Measures taken in turn round by round, each run in this thread's CPU time: a run repeats its measure
+// until it has taken 50 ms and counts their mean, and rounds go on past `rounds` until they have taken
+// InTurnSeconds together (at most InTurnRounds). Before each run the database's journal is written
+// back, untimed, so that no measure pays for another's writes. A measure's `ready` runs before each of
+// its repeats.
+constexpr double InTurnSeconds = 3.0;
+constexpr int InTurnRounds = 25;
+class InTurn {
+public:
+    explicit InTurn(const std::vector<Timed> &measures, int rounds = 5);
+    // the measure's best run, in seconds
+    double best(size_t measure) const;
+    // the measures `of` (summed) beside the measures `beside` (summed): the median of the rounds'
+    // ratios. A round's runs stand side by side in time, so a slow spell of the machine, which a shared
+    // machine has for seconds at a time, falls on both sides of a round's ratio alike.
+    double ratio(std::initializer_list<size_t> of, std::initializer_list<size_t> beside) const;
+
+private:
+    std::vector<std::vector<double>> m_runs;   // each measure's runs, a round each
+};
 // every value of the rows made a text, the least any print or list of them costs (answers their
 // total length, so that the work is kept)
 qint64 everyValueAsText(const Recordset &rows);
@@ -67,10 +91,13 @@ namespace Floor {
 // or of this thread's CPU time; the structs are kept from read to read (the first read sizes them,
 // untimed), so that a single read pays no first touch of fresh memory
 double read(const QString &sql, const QVariantList &params = {}, bool cpu = false, int runs = 3);
-// the rows of `table` that `where` selects (the rows a run wrote), taken round to `count` rows (all of
-// them when negative), inserted through one prepared statement in one transaction into a table of
-// the same columns and indexes without checks: the best of three, in seconds
+Timed reading(const QString &sql, const QVariantList &params = {});
+// the rows of `table` that `where` selects (the rows a run wrote, read as the measure is made), taken
+// round to `count` rows (all of them when negative), inserted through one prepared statement in one
+// transaction into a table of the same columns and indexes without checks (emptied before each run,
+// untimed): the best of three, in seconds
 double insert(const QString &table, const QString &where, const QVariantList &params = {}, int count = -1);
+Timed inserting(const QString &table, const QString &where, const QVariantList &params = {}, int count = -1);
 }
 
 // the busy month's business period: its first day 08:00 to the next month's first day 07:59:59

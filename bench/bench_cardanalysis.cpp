@@ -22,8 +22,6 @@ namespace {
 const QString kFrom = u"2025-03-01 08:00:00"_s;
 const QString kTo = u"2025-04-01 07:59:59"_s;
 
-double best(const std::function<void()> &f) { return BenchData::bestCpu(f, 3); }
-
 qint64 readAll(const QString &sql, const QVariantList &params)
 {
     Recordset r = DBConn().query(sql, params);
@@ -38,8 +36,8 @@ void useTimes()
     CardAnalysis::UseTimesParams p;
     p.start = kFrom;
     p.end = kTo;
-    int staged = 0;
-    const double run = best([&] { staged = CardAnalysis::runUseTimes(p).staged; });
+    // a run first, untimed: the rows it stages are what its references stage and the floor inserts
+    int staged = CardAnalysis::runUseTimes(p).staged;
     const QString bareSql =
         u"Select Cards.CardNo As a,t.N As b,t.S As c,u.N As d,u.S As e,lt.M As f,lu.M As h From Cards"
         " Left Join (Select CardNo,Count(*) As N,Sum(Item_Money) As S From Card_ACList Where ModiTime>=? And ModiTime<=?"
@@ -51,30 +49,35 @@ void useTimes()
         " Left Join (Select CardNo,Max(RecvTime) As M From Card_UseList Where (BillID>0 Or BillCode Like '%消费%') Group By CardNo) lu"
         "  On lu.CardNo=Cards.CardNo"
         " Where Cards.ReplDay<>'' Order By Cards.CardNo"_s;
+    const QVariantList params{kFrom, kTo, kFrom, kTo};
     qint64 check = 0;
-    // the run stages a row a card: the grouped query read and as many rows staged
-    const double bare = best([&] {
-        check = readAll(bareSql, {kFrom, kTo, kFrom, kTo});
-        BenchData::insertAsMany(staged);
+    // beside the run, in turn: the grouped query read and as many rows staged; the floor (the grouped
+    // query read into plain structs, the rows the run staged inserted bare); the same grouped query
+    // staging its rows in one statement (the write of the rows is most of the run)
+    const BenchData::InTurn t({
+        {[&] { staged = CardAnalysis::runUseTimes(p).staged; }},
+        {[&] {
+            check = readAll(bareSql, params);
+            BenchData::insertAsMany(staged);
+        }},
+        BenchData::Floor::reading(bareSql, params),
+        BenchData::Floor::inserting(u"RptAllSum"_s, u"UserCode='bench'"_s),
+        {[&] {
+            Transaction tx;
+            Staging(u"RptAllSum"_s).clear();
+            Staging(u"RptAllSum"_s).insertFrom({u"BillCode"_s, u"M1"_s, u"M2"_s, u"M11"_s, u"M12"_s, u"PriceID"_s, u"PriceName"_s},
+                                               bareSql, params);
+            tx.commit();
+        }},
     });
+    const double run = t.best(0), bare = t.best(1), floor = t.best(2) + t.best(3), staged1 = t.best(4);
     std::printf("recent use: %d rows, %.3f s beside the grouped query and as many rows staged %.3f s (checksum %lld)\n",
                 staged, run, bare, check);
-    benchResult("cardanalysis_usetimes", run, run / bare, 3.0);
-    // the floor: the grouped query read into plain structs, the rows the run staged inserted bare
-    const double floor = BenchData::Floor::read(bareSql, {kFrom, kTo, kFrom, kTo})
-                         + BenchData::Floor::insert(u"RptAllSum"_s, u"UserCode='bench'"_s);
+    benchResult("cardanalysis_usetimes", run, t.ratio({0}, {1}), 3.0);
     std::printf("  floor %.3f s\n", floor);
-    benchResult("cardanalysis_usetimes_floor", run, run / floor, 3.0);
-    // the same grouped query staging its rows in one statement: the write of the rows is most of the run
-    const double staged1 = best([&] {
-        Transaction tx;
-        Staging(u"RptAllSum"_s).clear();
-        Staging(u"RptAllSum"_s).insertFrom({u"BillCode"_s, u"M1"_s, u"M2"_s, u"M11"_s, u"M12"_s, u"PriceID"_s, u"PriceName"_s},
-                                           bareSql, {kFrom, kTo, kFrom, kTo});
-        tx.commit();
-    });
+    benchResult("cardanalysis_usetimes_floor", run, t.ratio({0}, {2, 3}), 3.0);
     std::printf("recent use: the grouped query staging its rows %.3f s\n", staged1);
-    benchResult("cardanalysis_usetimes_vs_staged_query", run, run / staged1, 3.0);
+    benchResult("cardanalysis_usetimes_vs_staged_query", run, t.ratio({0}, {4}), 3.0);
 }
 
 void balances()
@@ -82,8 +85,7 @@ void balances()
     CardAnalysis::BalanceParams p;
     p.start = kFrom;
     p.end = kTo;
-    int staged = 0;
-    const double run = best([&] { staged = CardAnalysis::runBalances(p).staged; });
+    int staged = CardAnalysis::runBalances(p).staged;
     const QString bareSql =
         u"Select Cards.CardNo As K,l.A,l.B,l.C,l.D,l.E,l.F,l.G,l.H,l.I From Cards Left Join ("
         "Select CardNo,"
@@ -102,29 +104,31 @@ void balances()
         params << kFrom << kTo;
     params << kTo;
     qint64 check = 0;
-    // the run stages a row a card: the grouped query read and as many rows staged
-    const double bare = best([&] {
-        check = readAll(bareSql, params);
-        BenchData::insertAsMany(staged);
+    const BenchData::InTurn t({
+        {[&] { staged = CardAnalysis::runBalances(p).staged; }},
+        {[&] {
+            check = readAll(bareSql, params);
+            BenchData::insertAsMany(staged);
+        }},
+        BenchData::Floor::reading(bareSql, params),
+        BenchData::Floor::inserting(u"RptAllSum"_s, u"UserCode='bench'"_s),
+        {[&] {
+            Transaction tx;
+            Staging(u"RptAllSum"_s).clear();
+            Staging(u"RptAllSum"_s).insertFrom({u"PriceID"_s, u"M1"_s, u"M2"_s, u"M3"_s, u"M4"_s, u"M5"_s, u"M6"_s, u"M7"_s,
+                                                u"M8"_s, u"M9"_s},
+                                               bareSql, params);
+            tx.commit();
+        }},
     });
+    const double run = t.best(0), bare = t.best(1), floor = t.best(2) + t.best(3), staged1 = t.best(4);
     std::printf("balances: %d rows, %.3f s beside the grouped query and as many rows staged %.3f s (checksum %lld)\n",
                 staged, run, bare, check);
-    benchResult("cardanalysis_balances", run, run / bare, 3.0);
-    // the floor: the grouped query read into plain structs, the rows the run staged inserted bare
-    const double floor = BenchData::Floor::read(bareSql, params)
-                         + BenchData::Floor::insert(u"RptAllSum"_s, u"UserCode='bench'"_s);
+    benchResult("cardanalysis_balances", run, t.ratio({0}, {1}), 3.0);
     std::printf("  floor %.3f s\n", floor);
-    benchResult("cardanalysis_balances_floor", run, run / floor, 3.0);
-    const double staged1 = best([&] {
-        Transaction tx;
-        Staging(u"RptAllSum"_s).clear();
-        Staging(u"RptAllSum"_s).insertFrom({u"PriceID"_s, u"M1"_s, u"M2"_s, u"M3"_s, u"M4"_s, u"M5"_s, u"M6"_s, u"M7"_s,
-                                            u"M8"_s, u"M9"_s},
-                                           bareSql, params);
-        tx.commit();
-    });
+    benchResult("cardanalysis_balances_floor", run, t.ratio({0}, {2, 3}), 3.0);
     std::printf("balances: the grouped query staging its rows %.3f s\n", staged1);
-    benchResult("cardanalysis_balances_vs_staged_query", run, run / staged1, 3.0);
+    benchResult("cardanalysis_balances_vs_staged_query", run, t.ratio({0}, {4}), 3.0);
 }
 
 // the four abnormal-use rules (rule 1 over the whole ledger) beside one grouped query per rule
@@ -134,7 +138,6 @@ void errorUse()
     p.start = kFrom;
     p.end = kTo;
     int staged = 0;
-    const double run = best([&] { staged = ErrorUseRules::run(p).staged; });
     const QStringList bare{
         u"Select CardNo,Sum(COALESCE(Gain_Money,0)-COALESCE(Use_CardMoney,0)),Sum(COALESCE(Gain_GiftMoney,0)-COALESCE(Use_GiftMoney,0)),"
         "Sum(COALESCE(Gain_JiFen,0)-COALESCE(Use_JiFen,0)) From Card_UseList Group By CardNo"_s,
@@ -143,12 +146,13 @@ void errorUse()
         u"Select Card_UseList.CardNo,Count(Distinct Orders.EmpCode) From Orders Inner Join Card_UseList On Orders.BillID=Card_UseList.BillID"
         " Where Orders.RecvTime>=? And Orders.RecvTime<=? And Orders.EmpCode<>'' Group By Card_UseList.CardNo"_s};
     qint64 check = 0;
-    const double ref = best([&] {
+    const BenchData::InTurn t({{[&] { staged = ErrorUseRules::run(p).staged; }}, {[&] {
         for (int i = 0; i < bare.size(); ++i)
             check = readAll(bare.at(i), i ? QVariantList{kFrom, kTo} : QVariantList{});
-    });
+    }}});
+    const double run = t.best(0), ref = t.best(1);
     std::printf("abnormal use: %d rows, %.3f s beside the grouped queries %.3f s (checksum %lld)\n", staged, run, ref, check);
-    benchResult("cardanalysis_erroruse", run, run / ref, 3.0);
+    benchResult("cardanalysis_erroruse", run, t.ratio({0}, {1}), 3.0);
 }
 }
 

@@ -19,8 +19,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-double best(const std::function<void()> &f) { return BenchData::bestWall(f, 5); }
-
 using BenchData::MonthStart;
 using BenchData::MonthEnd;
 const QVariantList Period{MonthStart.toString(u"yyyy-MM-dd HH:mm:ss"_s), MonthEnd.toString(u"yyyy-MM-dd HH:mm:ss"_s)};
@@ -40,13 +38,13 @@ int main(int argc, char **argv)
     g().LoginUserName = u"管理员"_s;
 
     CardCheck::Filter f{MonthStart, MonthEnd, {}, {}};
-    const double check = best([&f] { CardCheck::run(f); });
+    CardCheck::run(f);   // the rows it stages are what its reference writes
     const int staged = DBConn().scalar(u"select count(*) from RptAllSum where UserCode='001'"_s).toInt();
     // The check writes a row per operation and ledger line of the period, each with its card's
     // holder and type: a grouped select is no measure of that. Its honest reference is the same
     // reading and writing without the check's rules: the period's operations and ledger lines read,
     // and as many rows of the same columns inserted through one prepared statement in one transaction.
-    const double checkRef = best([staged] {
+    const BenchData::InTurn t({{[&f] { CardCheck::run(f); }}, {[staged] {
         Database &db = DBConn();
         Recordset ops = db.query(u"Select * From Card_ACList Where ModiTime>=? And ModiTime<=?"_s, Period);
         Recordset lines = db.query(u"Select Card_UseList.*, Cards.ClientName, CardTypes.CardName From Card_UseList"
@@ -77,15 +75,15 @@ int main(int argc, char **argv)
         }
         tx.commit();
         db.exec(u"DELETE FROM RptAllSum WHERE UserCode='bench'"_s);
-    });
+    }}});
+    const double check = t.best(0), checkRef = t.best(1);
     std::printf("card_check: %d staged rows, run %.1f ms, read the period and insert as many %.1f ms\n", staged,
                 check * 1000, checkRef * 1000);
-    benchResult("cardanalysis_check", check, checkRef > 0 ? check / checkRef : 0.0, 3.0);
+    benchResult("cardanalysis_check", check, t.ratio({0}, {1}), 3.0);
 
-    int rows = 0;
-    const double sum = best([&rows] { rows = CardBalanceSummary::recount(MonthStart, MonthEnd, QString()); });
+    int rows = CardBalanceSummary::recount(MonthStart, MonthEnd, QString());
     // the recount stages its rows: the grouped select and as many rows staged
-    const double sumRef = best([&rows] {
+    const BenchData::InTurn s({{[&rows] { rows = CardBalanceSummary::recount(MonthStart, MonthEnd, QString()); }}, {[&rows] {
         const BenchData::Own own;   // the reference
         BenchData::insertAsMany(rows);
         Recordset rs = DBConn().query(u"SELECT SUM(CASE WHEN RecvTime>? THEN Use_CardMoney-Gain_Money ELSE 0 END),"
@@ -93,8 +91,9 @@ int main(int argc, char **argv)
                                       " SUM(CASE WHEN RecvTime>=? AND RecvTime<=? THEN Use_CardMoney ELSE 0 END)"
                                       " FROM Card_UseList"_s,
                                       {Period.at(1), Period.at(0), Period.at(1), Period.at(0), Period.at(1)});
-    });
+    }}});
+    const double sum = s.best(0), sumRef = s.best(1);
     std::printf("card_balance_summary: %d rows, recount %.1f ms, grouped select and as many rows staged %.1f ms\n", rows, sum * 1000, sumRef * 1000);
-    benchResult("cardanalysis_balance_summary", sum, sumRef > 0 ? sum / sumRef : 0.0, 3.0);
+    benchResult("cardanalysis_balance_summary", sum, s.ratio({0}, {1}), 3.0);
     return BenchData::planCheck() ? 0 : 1;
 }

@@ -29,8 +29,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-double best(const std::function<void()> &f) { return BenchData::bestWall(f, 5); }
-
 using BenchData::MonthStart;
 using BenchData::MonthEnd;
 
@@ -38,14 +36,13 @@ void history(frmCardHis *w)
 {
     w->periodPicker(0)->setDateTime(MonthStart);
     w->periodPicker(1)->setDateTime(MonthEnd);
-    const double shown = best([w] {
-        w->dispatchTool(w->toolAction(u"view"_s));
-        w->grid()->view()->viewport()->repaint();
-    });
     const QueryCondition c = CardHistory::condition(w->filter());
     int rows = 0;
     // the same rows and their sums in one select
-    const double bare = best([&c, &rows] {
+    const BenchData::InTurn t({{[w] {
+        w->dispatchTool(w->toolAction(u"view"_s));
+        w->grid()->view()->viewport()->repaint();
+    }}, {[&c, &rows] {
         Recordset rs = DBConn().query(u"SELECT Card_UseList.*, CardTypes.CardName, Cards.ClientName,"
                                       " SUM(Use_CardMoney) OVER () AS SumUse, SUM(Gain_Money) OVER () AS SumGain"
                                       " FROM Cards INNER JOIN CardTypes ON Cards.CardType = CardTypes.CardType"
@@ -53,22 +50,22 @@ void history(frmCardHis *w)
                                           + c.where() + u" ORDER BY RecvTime"_s,
                                       c.params);
         rows = rs.recordCount();
-    });
+    }}});
+    const double shown = t.best(0), bare = t.best(1);
     std::printf("card_history: %d ledger rows, window %.1f ms, one select %.1f ms\n", rows, shown * 1000, bare * 1000);
-    benchResult("cardquery_history", shown, bare > 0 ? shown / bare : 0.0, 3.0);
+    benchResult("cardquery_history", shown, t.ratio({0}, {1}), 3.0);
 }
 
 void summary(frmCardHis *w)
 {
     const CardHistoryFilter f = w->filter();
-    int written = 0;
-    const double built = best([&f, &written] { written = CardHistory::BuildCardUsageSummary(f); });
+    int written = CardHistory::BuildCardUsageSummary(f);   // the rows its reference writes
     // The summary writes a row per ledger line with its own text, and its sums in C++: a grouped select
     // is no measure of that. Its honest reference is the same reading and writing without the
     // summary's rules: the period's ledger read in time order and as many rows inserted through one
     // prepared statement in one transaction.
     int lines = 0;
-    const double bare = best([&f, &lines, written] {
+    const BenchData::InTurn t({{[&f, &written] { written = CardHistory::BuildCardUsageSummary(f); }}, {[&f, &lines, written] {
         Database &db = DBConn();
         Recordset rs = db.query(u"SELECT CardNo,RecvTime,BillCode,Gain_Money,Use_CardMoney,Cu_CardMoney,Use_CardPriceMoney,"
                                 " Use_FreePriceMoney,Gain_JiFen,Use_JiFen,Cu_JiFen,Use_BrokeMoney FROM Card_UseList"
@@ -86,24 +83,25 @@ void summary(frmCardHis *w)
         }
         tx.commit();
         db.exec(u"DELETE FROM BillSumRecv WHERE UserCode='bench'"_s);
-    });
+    }}});
+    const double built = t.best(0), bare = t.best(1);
     std::printf("card_summary: %d ledger lines, %d staged rows, build %.1f ms, read ledger and insert as many %.1f ms\n",
                 lines, written, built * 1000, bare * 1000);
-    benchResult("cardquery_summary", built, bare > 0 ? built / bare : 0.0, 3.0);
+    benchResult("cardquery_summary", built, t.ratio({0}, {1}), 3.0);
 }
 
 // a list window's query with its totals beside the bare select of its rows
 void listed(FunctionWindow *w, DataGrid *grid, const QString &key, const QString &bareSql, const QVariantList &params,
             const char *result)
 {
-    const double shown = best([w, grid, &key] {
+    const BenchData::InTurn t({{[w, grid, &key] {
         w->dispatchTool(w->toolAction(key));
         grid->view()->viewport()->repaint();
-    });
+    }}, {[&bareSql, &params] { Recordset rs = DBConn().query(bareSql, params); }}});
+    const double shown = t.best(0), bare = t.best(1);
     const int rows = grid->rowCount();
-    const double bare = best([&bareSql, &params] { Recordset rs = DBConn().query(bareSql, params); });
     std::printf("%s: %d rows, window %.1f ms, bare select %.1f ms\n", result, rows, shown * 1000, bare * 1000);
-    benchResult(result, shown, bare > 0 ? shown / bare : 0.0, 3.0);
+    benchResult(result, shown, t.ratio({0}, {1}), 3.0);
 }
 
 void itemLedgers()

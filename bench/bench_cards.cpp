@@ -1,7 +1,7 @@
 // Times the card list over the busy demo month (the list query with the grid shown, unfiltered and
 // with a name filter, against its bare list and totals selects), and batch creation of blank cards
-// (a batch of 10,000 cards with three items each against a bare insert loop, each the best of three;
-// the count of a 1,000,000-number range against a plain counting walk), the deletion of the card with
+// (a batch of 10,000 cards with three items each against a bare insert loop; the count of a
+// 1,000,000-number range against a plain counting walk of a few numbers), the deletion of the card with
 // the most history against its bare deletes, and Cards.rpt over every card against its bare select.
 #include "BenchData.h"
 #include "BenchResult.h"
@@ -21,7 +21,6 @@
 #include "support/TestDb.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QLineEdit>
@@ -33,16 +32,9 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-double best(const std::function<void()> &f) { return BenchData::bestWall(f, 5); }
-
 void cardList(frmCard *w, const QString &name, const char *result)
 {
     w->textBox(1)->setText(name);
-    const double shown = best([w] {
-        w->queryCardList();
-        w->grid()->view()->viewport()->repaint();
-    });
-    const int rows = w->grid()->rowCount();
     CardListQuery::Filter f;
     f.name = name;
     const Dialect &d = DBConn().dialect();
@@ -50,15 +42,23 @@ void cardList(frmCard *w, const QString &name, const char *result)
     QVariantList totalsParams{QDate::currentDate().toString(u"yyyy-MM-dd"_s)};
     totalsParams += q.params;
     // the page painted is part of any list shown: the reference paints the rows shown once
-    const double paint = best([w] { w->grid()->view()->viewport()->repaint(); });
-    const double bare = paint + best([&] {
-        Recordset list = DBConn().query(CardListQuery::listSql(d, q.where), q.params);
-        Recordset sums = DBConn().query(CardListQuery::totalsSql(d, q.where), totalsParams);
-        BenchData::everyValueAsText(list);   // a list shows every value as a text
+    const BenchData::InTurn t({
+        {[w] {
+            w->queryCardList();
+            w->grid()->view()->viewport()->repaint();
+        }},
+        {[w] { w->grid()->view()->viewport()->repaint(); }},
+        {[&] {
+            Recordset list = DBConn().query(CardListQuery::listSql(d, q.where), q.params);
+            Recordset sums = DBConn().query(CardListQuery::totalsSql(d, q.where), totalsParams);
+            BenchData::everyValueAsText(list);   // a list shows every value as a text
+        }},
     });
+    const int rows = w->grid()->rowCount();
+    const double shown = t.best(0), paint = t.best(1), bare = t.best(1) + t.best(2);
     std::printf("%s: %d cards, list %.1f ms, bare selects with every value a text and one paint %.1f ms (paint %.1f ms)\n",
                 result, rows, shown * 1000, bare * 1000, paint * 1000);
-    benchResult(result, shown, bare > 0 ? shown / bare : 0.0, 3.0);
+    benchResult(result, shown, t.ratio({0}, {1, 2}), 3.0);
 }
 
 void batch()
@@ -70,30 +70,16 @@ void batch()
            " ('T','保健','001',5,100,null,0),('T','保健','002',1.5,50,80,1),('T','保健','003',2,80,null,1)");
     CardBatch::Batch b{u"A000001"_s, u"A010000"_s, {}, u"T"_s, QDate(2025, 1, 1), QDate(2026, 1, 1), u"001"_s,
                        u"2025-01-01 10:00:00"_s};
-    // each side the best of three runs on emptied tables, as the floor is; the bare loop runs last, so
-    // that the floor copies its rows
+    // each side on emptied tables, as the floor is; the bare loop runs once first, so that the floor
+    // copies its rows
     const auto clear = [&c] {
         c.exec("delete from Cards");
         c.exec("delete from Card_Item_Prices");
     };
-    QList<CardBatch::Item> items;
+    QList<CardBatch::Item> items = CardBatch::typeItems(b.cardType);
     CardBatch::Existing e;
     qint64 made = 0;
-    double batchS = 1e9;
-    for (int run = 0; run < 3; ++run) {
-        clear();
-        QElapsedTimer t;
-        t.start();
-        items = CardBatch::typeItems(b.cardType);
-        e = CardBatch::firstExisting(b);
-        made = CardBatch::create(b, items, nullptr);
-        batchS = std::min(batchS, double(t.nsecsElapsed()) / 1e9);
-    }
-    double bareS = 1e9;
-    for (int run = 0; run < 3; ++run) {
-        clear();
-        QElapsedTimer t;
-        t.start();
+    const auto bareLoop = [&] {
         Transaction tx;
         PreparedStatement card(c, u"insert into Cards (CardNo,CardType,StartDay,EndDay,ValiNum,RemainNum,GiftMoney,"
                                    "UseTimes,UseMoney,JiFen,ModiDate,UserCode) values (?,?,?,?,0,0,0,0,0,0,?,?)"_s);
@@ -107,31 +93,52 @@ void batch()
                           i.itemNum});
         }
         tx.commit();
-        bareS = std::min(bareS, double(t.nsecsElapsed()) / 1e9);
-    }
+    };
+    clear();
+    bareLoop();
+    // the floor: the cards and their items the bare loop wrote, inserted again in plain SQLite calls
+    const BenchData::InTurn t({
+        {[&] {
+             items = CardBatch::typeItems(b.cardType);
+             e = CardBatch::firstExisting(b);
+             made = CardBatch::create(b, items, nullptr);
+         },
+         clear},
+        {bareLoop, clear},
+        BenchData::Floor::inserting(u"Cards"_s, u"CardType='T'"_s),
+        BenchData::Floor::inserting(u"Card_Item_Prices"_s, u"1=1"_s),
+    });
+    const double batchS = t.best(0), bareS = t.best(1), floorS = t.best(2) + t.best(3);
     std::printf("batch: %lld cards (%lld walked), %.1f ms, bare inserts %.1f ms\n", made, e.walked, batchS * 1000,
                 bareS * 1000);
-    benchResult("cards_batch_10000", batchS, bareS > 0 ? batchS / bareS : 0.0, 3.0);
-    // the floor: the cards and their items the bare loop wrote, inserted again in plain SQLite calls
-    const double floorS = BenchData::Floor::insert(u"Cards"_s, u"CardType='T'"_s)
-                          + BenchData::Floor::insert(u"Card_Item_Prices"_s, u"1=1"_s);
+    benchResult("cards_batch_10000", batchS, t.ratio({0}, {1}), 3.0);
     std::printf("batch: floor %.1f ms\n", floorS * 1000);
-    benchResult("cards_batch_10000_floor", batchS, floorS > 0 ? batchS / floorS : 0.0, 3.0);
+    benchResult("cards_batch_10000_floor", batchS, t.ratio({0}, {2, 3}), 3.0);
 
     const QStringList skips{u"4"_s, u"13"_s, u"7"_s};
-    qint64 counted = 0;
-    const double countS = best([&] { counted = CardRange::CountRangeCards(u"B0000000"_s, u"B0999999"_s, skips); });
-    qint64 walked = 0;
-    const double walkS = best([&] {
-        walked = 0;
-        for (int v = 0; v <= 999999; ++v) {
+    // the count of a million numbers beside a plain counting walk of a few of them: about as long, so
+    // that the ratio shows a slower count (the walk of all of them, a hundred thousand times longer,
+    // is printed once)
+    const auto walk = [&skips](int last) {
+        qint64 walked = 0;
+        for (int v = 0; v <= last; ++v) {
             const QString tail = u"%1"_s.arg(v, 7, 10, QLatin1Char('0'));
             if (!tail.contains(skips.at(0)) && !tail.contains(skips.at(1)) && !tail.contains(skips.at(2)))
                 ++walked;
         }
-    });
-    std::printf("count: %lld (walk %lld), %.3f ms, counting walk %.1f ms\n", counted, walked, countS * 1000, walkS * 1000);
-    benchResult("cards_range_count_1000000", countS, walkS > 0 ? countS / walkS : 0.0, 3.0);
+        return walked;
+    };
+    constexpr int Few = 10;
+    qint64 counted = 0, walked = 0;
+    const BenchData::InTurn count(
+        {{[&] { counted = CardRange::CountRangeCards(u"B0000000"_s, u"B0999999"_s, skips); }}, {[&] { walk(Few - 1); }}});
+    const double countS = count.best(0), fewS = count.best(1);
+    const double c0 = BenchData::cpuSeconds();
+    walked = walk(999999);
+    const double walkS = BenchData::cpuSeconds() - c0;
+    std::printf("count: %lld (walk %lld), %.4f ms, counting walk %.1f ms, of %d numbers %.4f ms\n", counted, walked,
+                countS * 1000, walkS * 1000, Few, fewS * 1000);
+    benchResult("cards_range_count_1000000", countS, count.ratio({0}, {1}), 3.0);
 }
 
 // the card information window for the card with the most ledger rows, against the same window for no
@@ -143,38 +150,35 @@ void cardInfo()
         return DBConn().scalar(u"select CardNo from Card_UseList group by CardNo order by count(*) desc, CardNo"_s).toString();
     }();
     const int ledgerRows = DBConn().scalar(u"select count(*) from Card_UseList where CardNo=?"_s, {cardNo}).toInt();
-    g().FormParam = cardNo;
-    const double shown = best([] {
+    const auto open = [](const QVariant &card) {
+        g().FormParam = card;
         auto *w = new frmCard_Info;
         w->show();
         QApplication::processEvents();
         delete w;
-    });
-    const double bare = best([&] {
-        Recordset ledger = DBConn().query(u"Select * From Card_UseList Where CardNo=? Order By RecvTime"_s, {cardNo});
-        Recordset sums = DBConn().query(u"SELECT Sum(Use_CardMoney),Sum(Use_GiftMoney),Sum(Use_JiFen),Sum(Use_CardPriceMoney),"
-                                        "Sum(Use_FreePriceMoney),Sum(Use_BrokeMoney),Sum(Gain_Money),Sum(Gain_GiftMoney),"
-                                        "Sum(Gain_JiFen) FROM Card_UseList Where CardNo=?"_s,
-                                        {cardNo});
-    });
+    };
     // the window's own building and showing, which its sub-millisecond reads do not measure: the same
     // window opened for a card number without a ledger, beside those reads
-    g().FormParam = u"(none)"_s;
-    const double empty = best([] {
-        auto *w = new frmCard_Info;
-        w->show();
-        QApplication::processEvents();
-        delete w;
+    const BenchData::InTurn t({
+        {[&] { open(cardNo); }},
+        {[&] {
+            Recordset ledger = DBConn().query(u"Select * From Card_UseList Where CardNo=? Order By RecvTime"_s, {cardNo});
+            Recordset sums = DBConn().query(u"SELECT Sum(Use_CardMoney),Sum(Use_GiftMoney),Sum(Use_JiFen),Sum(Use_CardPriceMoney),"
+                                            "Sum(Use_FreePriceMoney),Sum(Use_BrokeMoney),Sum(Gain_Money),Sum(Gain_GiftMoney),"
+                                            "Sum(Gain_JiFen) FROM Card_UseList Where CardNo=?"_s,
+                                            {cardNo});
+        }},
+        {[&] { open(u"(none)"_s); }},
     });
+    const double shown = t.best(0), bare = t.best(1), empty = t.best(2);
     g().FormParam = cardNo;
     std::printf("card info: %s with %d ledger rows, window %.1f ms, for no card %.1f ms, bare ledger reads %.1f ms\n",
                 qPrintable(cardNo), ledgerRows, shown * 1000, empty * 1000, bare * 1000);
-    benchResult("cards_info_busiest", shown, empty + bare > 0 ? shown / (empty + bare) : 0.0, 3.0);
+    benchResult("cards_info_busiest", shown, t.ratio({0}, {1, 2}), 3.0);
 }
 
-// the two cards with the most history: the first deleted through the checks and the transaction,
-// the second by the bare statements alone (a copy of the month, so the data file stays whole); a
-// third card removed before either, so that neither side pays for preparing the statements
+// the card with the most history deleted through the checks and the transaction, beside its bare
+// deletes, in turn on a copy of the month (so the data file stays whole)
 void cardRemoval()
 {
     Database &db = DBConn();
@@ -182,11 +186,11 @@ void cardRemoval()
         const BenchData::Own own;   // the cards with the most history
         QStringList out;
         Recordset r = db.query(u"select CardNo from Card_UseList group by CardNo order by count(*) desc, CardNo"_s);
-        for (; !r.eof() && out.size() < 3; r.moveNext())
+        for (; !r.eof() && out.isEmpty(); r.moveNext())
             out << r.value(0).toString();
         return out;
     }();
-    if (busiest.size() < 3)
+    if (busiest.isEmpty())
         return;
     // the checks pass: a lost, empty card, deletable by the operator's role
     for (const QString &c : busiest) {
@@ -201,47 +205,70 @@ void cardRemoval()
     db.exec(u"insert into System_Setup (Main_Item, Sub_Item, Item_Value) values (?,?,?)"_s,
             {CardRemoval::RolesMainItem, CardRemoval::RolesSubItem, role});
     const int rows = db.scalar(u"select count(*) from Card_UseList where CardNo=?"_s, {busiest.at(0)}).toInt();
-    CardRemoval::check(busiest.at(2), g().LoginUserCode.toString());
-    CardRemoval::remove(busiest.at(2), g().LoginUserCode.toString());
-    QElapsedTimer t;
-    t.start();
-    bool refused = CardRemoval::check(busiest.at(0), g().LoginUserCode.toString()).has_value();
-    if (CardRemoval::remove(busiest.at(0), g().LoginUserCode.toString()))
-        refused = true;
-    const double removal = double(t.nsecsElapsed()) / 1e9;
-    t.restart();
+    // the card's rows kept aside, untimed, and put back before each removal: each side removes the same
+    // card, as many times as the measure asks
+    const QString card = busiest.at(0);
+    QStringList putBack;
     {
+        const Database::EmbeddedOnly own;   // the fixture
+        int n = 0;
+        for (const QString &sql : CardRemoval::deleteStatements()) {
+            const QString kept = u"temp.bench_kept%1"_s.arg(n++);
+            db.exec(u"create table %1 as select * %2"_s.arg(kept, sql.mid(sql.indexOf(u"From"_s, 0, Qt::CaseInsensitive))),
+                    {card});
+            putBack << u"insert into %1 select * from %2"_s.arg(sql.section(u' ', 2, 2), kept);
+        }
+    }
+    const auto restore = [&] {
+        const Database::EmbeddedOnly own;
         Transaction tx;
         for (const QString &sql : CardRemoval::deleteStatements())
-            db.exec(sql, {busiest.at(1)});
+            db.exec(sql, {card});
+        for (const QString &sql : putBack)
+            db.exec(sql);
         tx.commit();
-    }
-    const double bare = double(t.nsecsElapsed()) / 1e9;
-    std::printf("card removal: %s with %d ledger rows%s, %.1f ms, bare deletes %.1f ms\n", qPrintable(busiest.at(0)),
+    };
+    bool refused = false;
+    const BenchData::InTurn t({
+        {[&] {
+             if (CardRemoval::check(card, g().LoginUserCode.toString()).has_value()
+                 || CardRemoval::remove(card, g().LoginUserCode.toString()))
+                 refused = true;
+         },
+         restore},
+        {[&] {
+             Transaction tx;
+             for (const QString &sql : CardRemoval::deleteStatements())
+                 db.exec(sql, {card});
+             tx.commit();
+         },
+         restore},
+    });
+    const double removal = t.best(0), bare = t.best(1);
+    std::printf("card removal: %s with %d ledger rows%s, %.1f ms, bare deletes %.1f ms\n", qPrintable(card),
                 rows, refused ? " (refused)" : "", removal * 1000, bare * 1000);
-    benchResult("cards_remove_busiest", removal, bare > 0 ? removal / bare : 0.0, 3.0);
+    benchResult("cards_remove_busiest", removal, t.ratio({0}, {1}), 3.0);
 }
 
 void cardReport()
 {
     ReportEngine::setReportFolder(QStringLiteral(QB_REPORT_DIR));
     const QString formula = CardListQuery::build({}, DBConn().dialect()).formula;
-    int pages = 0;
-    const double run = best([&] {
+    int pages = 0, rows = 0;
+    const BenchData::InTurn t({{[&] {
         ReportEngine r;
         r.setTemplate(ReportEngine::templatePath(u"Cards.rpt"_s));
         r.setSelectionFormula(formula);
         r.run();
         pages = int(r.pages().size());
-    });
-    int rows = 0;
-    const double bare = best([&] {
+    }}, {[&] {
         Recordset r = DBConn().query(u"select * from Cards where CardNo<>'' order by CardNo"_s);
         rows = r.recordCount();
         BenchData::everyValueAsText(r);   // a print makes every value a text
-    });
+    }}});
+    const double run = t.best(0), bare = t.best(1);
     std::printf("card report: %d cards on %d pages, %.1f ms, bare select with every value a text %.1f ms\n", rows, pages, run * 1000, bare * 1000);
-    benchResult("cards_report_all", run, bare > 0 ? run / bare : 0.0, 3.0);
+    benchResult("cards_report_all", run, t.ratio({0}, {1}), 3.0);
 }
 }
 

@@ -1,7 +1,8 @@
 // Times the card-sharing windows over the busy demo month's cards: the local and the remote
 // operation lists with their totals, each beside the bare select of the same rows, over 50,000
 // operations; then the workstation statement staging 20,000 operations beside a bare prepared-insert
-// loop of the same rows in one transaction, and both statement templates rendered to PDF. The
+// loop of the same rows in one transaction, and both statement templates rendered to PDF beside their
+// rows made texts and their pages drawn bare. The
 // operations are written by the bench as the card-sharing client would (the month has none).
 #include "BenchData.h"
 #include "BenchResult.h"
@@ -29,8 +30,6 @@ using namespace Qt::StringLiterals;
 namespace {
 using BenchData::MonthEnd;
 using BenchData::MonthStart;
-
-double best(const std::function<void()> &f) { return BenchData::bestWall(f, 5); }
 
 // n operations on the month's cards, spread over the month: every other one executed here (site 2)
 // on site 1's or 3's card, the others executed there on this site's cards; codes in turn
@@ -62,15 +61,16 @@ void list(frmRC_OptList *w, const char *result)
 {
     w->periodPicker(0)->setDateTime(MonthStart);
     w->periodPicker(1)->setDateTime(MonthEnd);
-    const double shown = best([w] {
-        w->dispatchTool(w->toolAction(u"view"_s));
-        w->grid()->view()->viewport()->repaint();
-    });
     const QueryCondition c = w->condition();
-    const double bare = best([&c] { Recordset rs = DBConn().query(u"select * from CardShare_Client_OptList"_s + c.where(), c.params); });
+    const BenchData::InTurn t({{[w] {
+                                   w->dispatchTool(w->toolAction(u"view"_s));
+                                   w->grid()->view()->viewport()->repaint();
+                               }},
+                               {[&c] { Recordset rs = DBConn().query(u"select * from CardShare_Client_OptList"_s + c.where(), c.params); }}});
+    const double shown = t.best(0), bare = t.best(1);
     std::printf("%s: %d rows, window with totals %.1f ms, bare select %.1f ms\n", result, w->grid()->rowCount(),
                 shown * 1000, bare * 1000);
-    benchResult(result, shown, bare > 0 ? shown / bare : 0.0, 3.0);
+    benchResult(result, shown, t.ratio({0}, {1}), 3.0);
 }
 
 void statement()
@@ -82,10 +82,9 @@ void statement()
     in.ownId = 2;
     in.sites = {{1, u"一号店"_s}, {2, u"二号店"_s}, {3, u"三号店"_s}};
     WorkstationStatement::Result r;
-    const double staged = best([&] { r = StageWorkstationStatement(in); });
     // the same rows, read and inserted one at a time through one prepared statement
     int written = 0;
-    const double bare = best([&] {
+    const BenchData::InTurn t({{[&] { r = StageWorkstationStatement(in); }}, {[&] {
         Database &db = DBConn();
         Transaction tx;
         db.exec(u"DELETE FROM RptAllSum WHERE UserCode='bare'"_s);
@@ -105,10 +104,11 @@ void statement()
             }
         }
         tx.commit();
-    });
+    }}});
+    const double staged = t.best(0), bare = t.best(1);
     std::printf("statement: %d rows staged in %.1f ms, bare prepared loop of %d rows %.1f ms\n", r.rows, staged * 1000,
                 written, bare * 1000);
-    benchResult("cardsharing_statement", staged, bare > 0 ? staged / bare : 0.0, 3.0);
+    benchResult("cardsharing_statement", staged, t.ratio({0}, {1}), 3.0);
 
     QTemporaryDir dir;
     for (const QString &name : {WorkstationStatement::DetailTemplate, WorkstationStatement::SummaryTemplate}) {
@@ -116,11 +116,16 @@ void statement()
         report.setTemplate(ReportEngine::templatePath(name));
         report.setSelectionFormula(Staging(u"RptAllSum"_s).selectionFormula());
         report.setFormula(0, u"SumTitle='"_s + r.title + u'\'');
-        const double t = BenchData::bestWall([&] { report.printToPdf(dir.filePath(name + u".pdf"_s)); }, 1);
-        std::printf("%s: %d pages to PDF in %.1f ms\n", qPrintable(name), int(report.pages().size()), t * 1000);
-        // no bare form of a rendering: measured against the 2 s the statement may take
-        benchResult(name == WorkstationStatement::DetailTemplate ? "cardsharing_detail_pdf" : "cardsharing_summary_pdf", t,
-                    t / 2.0, 1.0);
+        report.printToPdf(dir.filePath(name + u".pdf"_s));
+        // beside the least any print of its rows costs, in turn: the rows it read made texts, its pages
+        // drawn bare
+        const BenchData::InTurn p({{[&] { report.printToPdf(dir.filePath(name + u".pdf"_s)); }},
+                                   {[&] { BenchData::everyValueAsText(report.rows()); }},
+                                   {[&] { BenchData::drawPagesBare(report.pages(), report.pageLayout(), dir.filePath(u"bare.pdf"_s)); }}});
+        std::printf("%s: %d pages to PDF in %.1f ms, its rows made texts %.1f ms, drawn bare %.1f ms\n", qPrintable(name),
+                    int(report.pages().size()), p.best(0) * 1000, p.best(1) * 1000, p.best(2) * 1000);
+        benchResult(name == WorkstationStatement::DetailTemplate ? "cardsharing_detail_pdf" : "cardsharing_summary_pdf",
+                    p.best(0), p.ratio({0}, {1, 2}), 1.0);
     }
 }
 }
