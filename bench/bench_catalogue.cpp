@@ -1,5 +1,6 @@
 // Times the service item window over a catalogue of 20,000 items: opening it (with and without
-// mnemonic codes to fill) and a click on an item-type node.
+// mnemonic codes to fill) and a click on an item-type node, in turn with the window's own item query
+// read bare.
 #include "BenchData.h"
 #include "BenchResult.h"
 #include "catalogue/CatalogueWindows.h"
@@ -11,10 +12,10 @@
 #include "support/TestDb.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 #include <cstdio>
+#include <memory>
 
 using namespace Qt::StringLiterals;
 
@@ -48,26 +49,22 @@ void fill(bool withMnemonics)
     tx.commit();
 }
 
-double openAndClick(double *clickMs, int *rowsShown)
+// the window opened and shown
+std::unique_ptr<frmSet_Price> opened()
 {
-    QElapsedTimer t;
-    t.start();
-    auto *w = new frmSet_Price;
+    auto w = std::make_unique<frmSet_Price>();
     w->show();
     QApplication::processEvents();
-    const double openMs = double(t.nsecsElapsed()) / 1e6;
+    return w;
+}
+
+QTreeWidgetItem *typeNode(frmSet_Price *w)
+{
     QTreeWidgetItem *node = nullptr;
     for (QTreeWidgetItemIterator it(w->tree()); *it; ++it)
         if ((*it)->data(0, Qt::UserRole).toString() == u"Sort-3"_s)
             node = *it;
-    t.restart();
-    w->tree()->setCurrentItem(node);
-    emit w->tree()->itemClicked(node, 0);
-    QApplication::processEvents();
-    *clickMs = double(t.nsecsElapsed()) / 1e6;
-    *rowsShown = w->grid()->rowCount();
-    delete w;
-    return openMs;
+    return node;
 }
 }
 
@@ -82,33 +79,54 @@ int main(int argc, char **argv)
     bool ok = true;
     for (bool mnemonics : {true, false}) {
         fill(mnemonics);
-        double clickMs = 0;
-        int rows = 0;
-        const double openMs = openAndClick(&clickMs, &rows);
+        std::unique_ptr<frmSet_Price> w;
+        QTreeWidgetItem *node = nullptr;
+        int rows = 0, items = 0;
+        // the reference: the window's own item query into a recordset, the least any list of these rows
+        // costs; filling the codes writes every item: the least of that is one prepared update per item
+        // in one transaction, done on the codes the window wrote (its open runs first in each round)
+        const auto reference = [&] {
+            const Recordset bare = DBConn().query(u"select * from Prices order by PriceID"_s);
+            items = bare.recordCount();
+            BenchData::everyValueAsText(bare);   // a list shows every value as a text
+            if (!mnemonics) {
+                Transaction tx;
+                PreparedStatement up(DBConn(), u"update Prices set HelpTxt=? where PriceID=?"_s);
+                const int id = bare.fieldIndex(u"PriceID"_s), help = bare.fieldIndex(u"HelpTxt"_s);
+                for (int r = 0; r < bare.recordCount(); ++r)
+                    up.run({bare.valueAt(r, help), bare.valueAt(r, id)});
+                tx.commit();
+            }
+        };
+        const BenchData::InTurn t({
+            {[&] { w = opened(); },
+             [&] {
+                 w.reset();
+                 if (!mnemonics)
+                     DBConn().exec(u"update Prices set HelpTxt=null"_s);   // each open fills them
+             }},
+            {reference},
+            {[&] {
+                 w->tree()->setCurrentItem(node);
+                 emit w->tree()->itemClicked(node, 0);
+                 QApplication::processEvents();
+                 rows = w->grid()->rowCount();
+             },
+             [&] {
+                 w = opened();
+                 node = typeNode(w.get());
+             }},
+        });
+        w.reset();
+        const double openMs = t.best(0) * 1000, refMs = t.best(1) * 1000, clickMs = t.best(2) * 1000;
         std::printf("%d items, %s: window open %.0f ms, type node click %.0f ms (%d rows)\n", Items,
                     mnemonics ? "mnemonic codes present" : "mnemonic codes filled at open", openMs, clickMs, rows);
         ok = ok && openMs < 1000 && clickMs < 1000;
-        // the reference: the window's own item query into a recordset, the least any list of these rows costs
-        QElapsedTimer t;
-        t.start();
-        const Recordset bare = DBConn().query(u"select * from Prices order by PriceID"_s);
-        BenchData::everyValueAsText(bare);   // a list shows every value as a text
-        if (!mnemonics) {
-            // filling the codes writes every item: the least of that is one prepared update per item
-            // in one transaction, done here on the codes the window wrote
-            Transaction tx;
-            PreparedStatement up(DBConn(), u"update Prices set HelpTxt=? where PriceID=?"_s);
-            const int id = bare.fieldIndex(u"PriceID"_s), help = bare.fieldIndex(u"HelpTxt"_s);
-            for (int r = 0; r < bare.recordCount(); ++r)
-                up.run({bare.valueAt(r, help), bare.valueAt(r, id)});
-            tx.commit();
-        }
-        const double refMs = double(t.nsecsElapsed()) / 1e6;
         std::printf("reference: item query into a recordset, every value a text%s %.0f ms (%d rows)\n",
-                    mnemonics ? "" : " and one update per item", refMs, bare.recordCount());
-        benchResult(mnemonics ? "catalogue_open" : "catalogue_open_fill_mnemonics", openMs / 1000, openMs / refMs, 3);
+                    mnemonics ? "" : " and one update per item", refMs, items);
+        benchResult(mnemonics ? "catalogue_open" : "catalogue_open_fill_mnemonics", openMs / 1000, t.ratio({0}, {1}), 3);
         if (mnemonics)
-            benchResult("catalogue_type_click", clickMs / 1000, clickMs / refMs, 3);
+            benchResult("catalogue_type_click", clickMs / 1000, t.ratio({2}, {1}), 3);
     }
     std::printf("%s\n", ok ? "under 1 s: yes" : "under 1 s: NO");
     return ok ? 0 : 1;

@@ -21,7 +21,6 @@
 #include <QCheckBox>
 #include <QDateTimeEdit>
 #include <QRadioButton>
-#include <QElapsedTimer>
 #include <algorithm>
 #include <cstdio>
 #include <functional>
@@ -29,8 +28,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-double bestOf3(const std::function<void()> &f) { return BenchData::bestWall(f, 3); }
-
 void paymentPanel()
 {
     constexpr int Steps = 1000;
@@ -64,21 +61,20 @@ void paymentPanel()
     };
     // a fraction of a millisecond a step on either side: the best of seven passes or more each, taken in
     // turn, in CPU time
-    const auto [stepped, bare] = BenchData::bestCpuInTurn(
-        [grid, n] {
-            for (int r = 0; r < n; ++r)
-                grid->setCurrentRow(r);
-        },
-        [&ids] {
-            for (qint64 id : ids)
-                for (const char *sql : sections)
-                    DBConn().query(QString::fromLatin1(sql), {id});
-        },
-        7);
-    const double mean = stepped / n, bareMean = bare / n;
+    const BenchData::InTurn t({{[grid, n] {
+                                   for (int r = 0; r < n; ++r)
+                                       grid->setCurrentRow(r);
+                               }},
+                               {[&ids] {
+                                   for (qint64 id : ids)
+                                       for (const char *sql : sections)
+                                           DBConn().query(QString::fromLatin1(sql), {id});
+                               }}},
+                              7);
+    const double mean = t.best(0) / n, bareMean = t.best(1) / n;
     std::printf("payment panel: %d checkouts, %.2f ms a rebuild, bare section reads %.2f ms\n", n, mean * 1000,
                 bareMean * 1000);
-    benchResult("checkoutreports_payment_panel", mean, bareMean > 0 ? mean / bareMean : 0.0, 3.0);
+    benchResult("checkoutreports_payment_panel", mean, t.ratio({0}, {1}), 3.0);
     delete w;
 }
 
@@ -95,38 +91,38 @@ void checkoutLines()
     w->picker(1)->setDateTime(MonthEnd);
     const OrderLines::Condition c = OrderLines::BuildOrderCondition(w->filter());
     int lines = 0;
-    const double bare = bestOf3([&c, &lines] {
-        Recordset rs = DBConn().query(u"select Orders.*,Prices.PriceName"_s + OrderLines::FromJoin + c.where.where(),
-                                      c.where.params);
-        lines = rs.recordCount();
-    });
     struct Grouping {
         int option;
         const char *name;
+        int groups = 0;
     };
-    for (const Grouping &g : {Grouping{3, "checkoutreports_lines_by_technician"}, Grouping{0, "checkoutreports_lines_by_code"}}) {
-        const double shown = bestOf3([w, &g] {
+    Grouping groupings[] = {{3, "checkoutreports_lines_by_technician"}, {0, "checkoutreports_lines_by_code"}};
+    // each grouping's click beside the bare select, in turn (each click groups the lines anew)
+    std::vector<BenchData::Timed> measures{{[&c, &lines] {
+        Recordset rs = DBConn().query(u"select Orders.*,Prices.PriceName"_s + OrderLines::FromJoin + c.where.where(),
+                                      c.where.params);
+        lines = rs.recordCount();
+    }}};
+    for (Grouping &g : groupings)
+        measures.push_back({[w, &g] {
             w->option(g.option)->click();
             QApplication::processEvents();
-        });
-        std::printf("%s: %d lines, %d groups, window %.1f ms, bare select %.1f ms\n", g.name, lines,
-                    w->tree()->root()->childCount(), shown * 1000, bare * 1000);
-        benchResult(g.name, shown, bare > 0 ? shown / bare : 0.0, 3.0);
+            g.groups = w->tree()->root()->childCount();
+        }});
+    const BenchData::InTurn grouped(measures);
+    const double bare = grouped.best(0);
+    for (size_t k = 0; k < std::size(groupings); ++k) {
+        const Grouping &g = groupings[k];
+        const double shown = grouped.best(k + 1);
+        std::printf("%s: %d lines, %d groups, window %.1f ms, bare select %.1f ms\n", g.name, lines, g.groups, shown * 1000,
+                    bare * 1000);
+        benchResult(g.name, shown, grouped.ratio({k + 1}, {0}), 3.0);
     }
     // a child click: the filter, the totals and the guests of one technician, beside its totals select
     w->option(3)->click();
     QTreeWidgetItem *node = w->tree()->root()->child(0);
-    const double clicked = bestOf3([w, node] {
-        w->tree()->choose(node);
-        QApplication::processEvents();
-    });
     QueryCondition one = c.where;
     one.add(u"Orders.EmpCode=?"_s, {GroupingTree::valueOf(node)});
-    const double totals = bestOf3([&one] {
-        DBConn().query(u"SELECT sum(Orders.ItemNum),sum(Orders.ShouldMoney),Sum(Orders.RecvMoney),Sum(Orders.Group_TcMoney)"_s
-                           + OrderLines::FromJoin + one.where(),
-                       one.params);
-    });
     // the click filters the loaded lines in memory: the reference is the bare pass over the same rows
     // that picks the technician's, beside its totals select
     const Recordset rows = DBConn().query(u"select Orders.*,Prices.PriceName"_s + OrderLines::FromJoin + c.where.where(),
@@ -134,14 +130,25 @@ void checkoutLines()
     const int emp = rows.fieldIndex(u"EmpCode"_s);
     const QVariant chosen = GroupingTree::valueOf(node);
     int picked = 0;
-    const double pass = bestOf3([&] {
-        picked = 0;
-        for (int r = 0; r < rows.recordCount(); ++r)
-            picked += rows.valueAt(r, emp) == chosen ? 1 : 0;
-    });
+    const BenchData::InTurn t({{[w, node] {
+                                   w->tree()->choose(node);
+                                   QApplication::processEvents();
+                               }},
+                               {[&] {
+                                   picked = 0;
+                                   for (int r = 0; r < rows.recordCount(); ++r)
+                                       picked += rows.valueAt(r, emp) == chosen ? 1 : 0;
+                               }},
+                               {[&one] {
+                                   DBConn().query(u"SELECT sum(Orders.ItemNum),sum(Orders.ShouldMoney),Sum(Orders.RecvMoney),"
+                                                  "Sum(Orders.Group_TcMoney)"_s
+                                                      + OrderLines::FromJoin + one.where(),
+                                                  one.params);
+                               }}});
+    const double clicked = t.best(0), pass = t.best(1), totals = t.best(2);
     std::printf("child click: %.1f ms, pass over the lines %.1f ms (%d picked), totals select %.1f ms\n", clicked * 1000,
                 pass * 1000, picked, totals * 1000);
-    benchResult("checkoutreports_lines_child_click", clicked, pass + totals > 0 ? clicked / (pass + totals) : 0.0, 3.0);
+    benchResult("checkoutreports_lines_child_click", clicked, t.ratio({0}, {1, 2}), 3.0);
     delete w;
 }
 
@@ -153,15 +160,16 @@ void checkouts()
     QApplication::processEvents();
     w->picker(0)->setDateTime(MonthStart);
     w->picker(1)->setDateTime(MonthEnd);
-    const double shown = bestOf3([w] {
-        w->QueryCheckouts();
-        QApplication::processEvents();
-    });
     const QueryCondition c = CheckoutList::condition(w->filter());
-    const double bare = bestOf3([&c] { DBConn().query(u"select * from Bills"_s + c.where(), c.params); });
+    const BenchData::InTurn t({{[w] {
+                                   w->QueryCheckouts();
+                                   QApplication::processEvents();
+                               }},
+                               {[&c] { DBConn().query(u"select * from Bills"_s + c.where(), c.params); }}});
+    const double shown = t.best(0), bare = t.best(1);
     std::printf("checkouts: %d rows, window %.1f ms, bare select %.1f ms\n", w->grid()->rowCount(), shown * 1000,
                 bare * 1000);
-    benchResult("checkoutreports_checkouts", shown, bare > 0 ? shown / bare : 0.0, 3.0);
+    benchResult("checkoutreports_checkouts", shown, t.ratio({0}, {1}), 3.0);
 
     // the print's staging of 20,000 rows beside a bare prepared insert loop of the same rows
     QList<QVariantList> rows;
@@ -172,8 +180,7 @@ void checkouts()
                      w->grid()->textAt(r, u"合约单位"_s), w->grid()->valueAt(r, u"Depart_Name"_s),
                      w->grid()->valueAt(r, u"Remark"_s), w->grid()->valueAt(r, u"RecvUser"_s),
                      w->grid()->valueAt(r, u"RecvTime"_s)});
-    const double staged = bestOf3([&rows] { CheckoutList::stageRows(rows, nullptr); });
-    const double loop = bestOf3([&rows] {
+    const BenchData::InTurn st({{[&rows] { CheckoutList::stageRows(rows, nullptr); }}, {[&rows] {
         Transaction tx;
         DBConn().exec(u"delete from RptAllSum where UserCode='bench'"_s);
         PreparedStatement st(DBConn(), u"insert into RptAllSum (UserCode,BillCode,M0,M1,M2,PriceID,PriceName,Group_Name,"
@@ -181,10 +188,11 @@ void checkouts()
         for (const QVariantList &r : rows)
             st.run(r);
         tx.commit();
-    });
+    }}});
+    const double staged = st.best(0), loop = st.best(1);
     std::printf("staging: %lld rows, %.1f ms, bare insert loop %.1f ms\n", static_cast<long long>(rows.size()),
                 staged * 1000, loop * 1000);
-    benchResult("checkoutreports_checkout_staging", staged, loop > 0 ? staged / loop : 0.0, 3.0);
+    benchResult("checkoutreports_checkout_staging", staged, st.ratio({0}, {1}), 3.0);
     delete w;
 }
 
@@ -196,21 +204,21 @@ void cancelledAndSubmissions()
     QApplication::processEvents();
     cancelled->picker(0)->setDateTime(MonthStart);
     cancelled->picker(1)->setDateTime(MonthEnd);
-    const double shown = bestOf3([cancelled] {
+    const QVariantList period{MonthStart.toString(u"yyyy-MM-dd hh:mm:ss"_s), MonthEnd.toString(u"yyyy-MM-dd hh:mm:ss"_s)};
+    const BenchData::InTurn t({{[cancelled] {
         cancelled->QueryCancelledBills();
         QApplication::processEvents();
-    });
-    const QVariantList period{MonthStart.toString(u"yyyy-MM-dd hh:mm:ss"_s), MonthEnd.toString(u"yyyy-MM-dd hh:mm:ss"_s)};
-    const double bare = bestOf3([&period] {
+    }}, {[&period] {
         const BenchData::Own own;   // the reference
         DBConn().query(u"Select * FROM Cancel_Bills LEFT JOIN (Cancel_Orders INNER JOIN Prices ON Prices.PriceID ="
                        " Cancel_Orders.PriceId) ON Cancel_Orders.BillId = Cancel_Bills.BillId"
                        " where Cancel_Bills.RepTime>=? and Cancel_Bills.RepTime<=?"_s,
                        period);
-    });
+    }}});
+    const double shown = t.best(0), bare = t.best(1);
     std::printf("cancelled: %d lines, window %.1f ms, bare select %.1f ms\n", cancelled->grid()->rowCount(), shown * 1000,
                 bare * 1000);
-    benchResult("checkoutreports_cancelled", shown, bare > 0 ? shown / bare : 0.0, 3.0);
+    benchResult("checkoutreports_cancelled", shown, t.ratio({0}, {1}), 3.0);
     delete cancelled;
 
     auto *subs = new frmQuery_OtherOrders;
@@ -219,16 +227,18 @@ void cancelledAndSubmissions()
     QApplication::processEvents();
     subs->picker(0)->setDateTime(MonthStart);
     subs->picker(1)->setDateTime(MonthEnd);
-    const double listed = bestOf3([subs] {
-        subs->QuerySubmissions();
-        QApplication::processEvents();
-    });
-    const double bareList = bestOf3([&period] {
-        DBConn().query(u"Select * from Other_Orders where SendTime>=? and SendTime<=? Order By SendTime"_s, period);
-    });
+    const BenchData::InTurn l({{[subs] {
+                                   subs->QuerySubmissions();
+                                   QApplication::processEvents();
+                               }},
+                               {[&period] {
+                                   DBConn().query(u"Select * from Other_Orders where SendTime>=? and SendTime<=? Order By SendTime"_s,
+                                                  period);
+                               }}});
+    const double listed = l.best(0), bareList = l.best(1);
     std::printf("submissions: %d rows, window %.1f ms, bare select %.1f ms\n", subs->grid()->rowCount(), listed * 1000,
                 bareList * 1000);
-    benchResult("checkoutreports_submissions", listed, bareList > 0 ? listed / bareList : 0.0, 3.0);
+    benchResult("checkoutreports_submissions", listed, l.ratio({0}, {1}), 3.0);
     delete subs;
 }
 }
