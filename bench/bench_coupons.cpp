@@ -1,5 +1,5 @@
 // Times the coupon batch issue (a batch of 20,000 coupons, checked and written, against a bare
-// prepared insert loop of the same rows in one transaction, each the best of three) and the coupon
+// prepared insert loop of the same rows in one transaction, in turn) and the coupon
 // register over 100,000 coupons with a name filter (the list shown in the grid against its bare select).
 #include "BenchData.h"
 #include "BenchResult.h"
@@ -14,7 +14,6 @@
 #include "support/TestDb.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QTableView>
 #include <cstdio>
@@ -22,8 +21,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-double best(const std::function<void()> &f) { return BenchData::bestWall(f, 5); }
-
 void batch()
 {
     Database &c = DBConn();
@@ -36,24 +33,12 @@ void batch()
     b.endDate = QDate(2026, 1, 1);
     b.userCode = u"001"_s;
     b.issueTime = u"2025-01-01 10:00:00"_s;
-    // each side the best of three runs on an emptied table, as the floor is; the bare loop runs last, so
-    // that the floor copies its rows
+    // each side on an emptied table, as the floor is, in turn; the bare loop runs once first, so that the
+    // floor copies its rows
     CouponIssue::Existing e;
     CouponIssue::Written w;
-    double batchS = 1e9;
-    for (int run = 0; run < 3; ++run) {
-        c.exec("delete from Coupons");
-        QElapsedTimer t;
-        t.start();
-        e = CouponIssue::firstExisting(b);
-        w = CouponIssue::write(b);
-        batchS = std::min(batchS, double(t.nsecsElapsed()) / 1e9);
-    }
-    double bareS = 1e9;
-    for (int run = 0; run < 3; ++run) {
-        c.exec("delete from Coupons");
-        QElapsedTimer t;
-        t.start();
+    const auto empty = [&c] { c.exec("delete from Coupons"); };
+    const auto bareLoop = [&] {
         Transaction tx;
         PreparedStatement insert(c, u"insert into Coupons (CouponNo,CouponType,StartDate,EndDate,UserCode,ModiTime) "
                                     "values (?,?,?,?,?,?)"_s);
@@ -61,15 +46,23 @@ void batch()
             insert.run({u"%1"_s.arg(k, 6, 10, QLatin1Char('0')), b.typeId, b.startDate, b.endDate, b.userCode,
                         b.issueTime});
         tx.commit();
-        bareS = std::min(bareS, double(t.nsecsElapsed()) / 1e9);
-    }
+    };
+    empty();
+    bareLoop();
+    // the floor: the coupons the bare loop wrote, inserted again in plain SQLite calls
+    const BenchData::InTurn t({{[&] {
+                                    e = CouponIssue::firstExisting(b);
+                                    w = CouponIssue::write(b);
+                                },
+                                empty},
+                               {bareLoop, empty},
+                               BenchData::Floor::inserting(u"Coupons"_s, u"1=1"_s)});
+    const double batchS = t.best(0), bareS = t.best(1), floorS = t.best(2);
     std::printf("batch: %lld coupons (%lld checked), %.1f ms, bare inserts %.1f ms\n", w.count, e.walked,
                 batchS * 1000, bareS * 1000);
-    benchResult("coupons_batch_20000", batchS, bareS > 0 ? batchS / bareS : 0.0, 3.0);
-    // the floor: the coupons the bare loop wrote, inserted again in plain SQLite calls
-    const double floorS = BenchData::Floor::insert(u"Coupons"_s, u"1=1"_s);
+    benchResult("coupons_batch_20000", batchS, t.ratio({0}, {1}), 3.0);
     std::printf("batch: floor %.1f ms\n", floorS * 1000);
-    benchResult("coupons_batch_20000_floor", batchS, floorS > 0 ? batchS / floorS : 0.0, 3.0);
+    benchResult("coupons_batch_20000_floor", batchS, t.ratio({0}, {2}), 3.0);
 }
 
 void registerList()
@@ -95,20 +88,22 @@ void registerList()
     w->show();
     QApplication::processEvents();
     w->nameBox()->setText(u"李"_s);
-    const double shown = best([w] {
-        w->LoadCouponList();
-        w->grid()->view()->viewport()->repaint();
-    });
-    const int rows = w->grid()->rowCount();
-    delete w;
     CouponStore::ListFilter f;
     f.guestName = u"李"_s;
     const QueryCondition q = CouponStore::listCondition(f);
-    const double bare = best([&] {
-        Recordset list = c.query(u"select * From Coupons"_s + q.where() + u" Order By CouponNo"_s, q.params);
-    });
+    const BenchData::InTurn t({{[w] {
+                                   w->LoadCouponList();
+                                   w->grid()->view()->viewport()->repaint();
+                               }},
+                               {[&] {
+                                   Recordset list = c.query(u"select * From Coupons"_s + q.where() + u" Order By CouponNo"_s,
+                                                            q.params);
+                               }}});
+    const double shown = t.best(0), bare = t.best(1);
+    const int rows = w->grid()->rowCount();
+    delete w;
     std::printf("register: %d of 100000 coupons, list %.1f ms, bare select %.1f ms\n", rows, shown * 1000, bare * 1000);
-    benchResult("coupons_register_name", shown, bare > 0 ? shown / bare : 0.0, 3.0);
+    benchResult("coupons_register_name", shown, t.ratio({0}, {1}), 3.0);
 }
 }
 

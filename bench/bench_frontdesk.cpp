@@ -29,11 +29,14 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-double bestOf3(const std::function<void()> &f) { return BenchData::bestCpu(f, 3); }
-// a window's list and its bare select, their runs taken in turn: a slow spell falls on both alike
-std::pair<double, double> inTurn(const std::function<void()> &f, const std::function<void()> &g)
+// a measure beside its reference, their runs taken in turn: the line's seconds and ratio
+struct Pair {
+    double seconds, reference, ratio;
+};
+Pair inTurn(const std::function<void()> &f, const std::function<void()> &g)
 {
-    return BenchData::bestCpuInTurn(f, g, 3);
+    const BenchData::InTurn t({{f}, {g}});
+    return {t.best(0), t.best(1), t.ratio({0}, {1})};
 }
 
 using BenchData::MonthStart;
@@ -48,7 +51,7 @@ void requests()
     QApplication::processEvents();
     w->picker(0)->setDateTime(MonthStart);
     w->picker(1)->setDateTime(MonthEnd);
-    const auto [listed, bare] = inTurn([w] {
+    const auto [listed, bare, ratio] = inTurn([w] {
         w->ShowRequestDetail();
         QApplication::processEvents();
     }, [] {
@@ -58,9 +61,9 @@ void requests()
     });
     std::printf("request list: %d rows, window %.1f ms, bare select %.1f ms\n", w->detailGrid()->rowCount(),
                 listed * 1000, bare * 1000);
-    benchResult("frontdesk_request_list", listed, bare > 0 ? listed / bare : 0.0, 3.0);
+    benchResult("frontdesk_request_list", listed, ratio, 3.0);
 
-    const auto [summed, sums] = inTurn([w] {
+    const auto [summed, sums, sumRatio] = inTurn([w] {
         w->BuildRequestSummary();
         QApplication::processEvents();
     }, [] {
@@ -71,7 +74,7 @@ void requests()
     });
     std::printf("request summary: %d rows, window %.1f ms, bare sums %.1f ms\n", w->summaryGrid()->rowCount(),
                 summed * 1000, sums * 1000);
-    benchResult("frontdesk_request_summary", summed, sums > 0 ? summed / sums : 0.0, 3.0);
+    benchResult("frontdesk_request_summary", summed, sumRatio, 3.0);
     delete w;
 }
 
@@ -89,13 +92,13 @@ void bookings()
         w->Query();
         QApplication::processEvents();
         const BookingQuery::List l = w->lastList();
-        const auto [listed, bare] = inTurn([w] {
+        const auto [listed, bare, ratio] = inTurn([w] {
             w->Query();
             QApplication::processEvents();
         }, [&l] { DBConn().query(l.sql, l.params); });
         std::printf("%s: %d rows, window %.1f ms, bare select %.1f ms\n", lists[kind], w->grid()->rowCount(),
                     listed * 1000, bare * 1000);
-        benchResult(lists[kind], listed, bare > 0 ? listed / bare : 0.0, 3.0);
+        benchResult(lists[kind], listed, ratio, 3.0);
     }
     const char *const sums[5] = {"frontdesk_booking_sum_reception", "frontdesk_booking_sum_booker",
                                  "frontdesk_booking_sum_operator", "frontdesk_booking_sum_technician",
@@ -103,14 +106,14 @@ void bookings()
     const char *const columns[5] = {"Pkf.ReceptionUser", "Pkf.BookingUser", "Pkf.UserCode", "Pkf_SucceedList.H_E_Code",
                                     "Pkf_SucceedList.H_E_Code"};
     for (int g = 0; g < 5; ++g) {
-        int rows = 0;
-        const double summed = bestOf3([g, &rows] {
-            rows = BookingQuery::BuildBookingSummary(BookingQuery::Grouping(g), Period[0].toString(),
-                                                     Period[1].toString(), nullptr);
-        });
+        const auto build = [g] {
+            return BookingQuery::BuildBookingSummary(BookingQuery::Grouping(g), Period[0].toString(), Period[1].toString(),
+                                                     nullptr);
+        };
+        int rows = build();
         const QString column = QString::fromLatin1(columns[g]);
         // the summary stages its rows: the grouped count and as many rows staged
-        const double bare = bestOf3([&column, rows] {
+        const auto [summed, bare, ratio] = inTurn([&] { rows = build(); }, [&column, rows] {
             DBConn().query(u"select Count(*),"_s + column
                                + u" FROM Pkf INNER JOIN Pkf_SucceedList ON Pkf.ID = Pkf_SucceedList.Pkf_Id"
                                  " where Pkf.SetTime>=? and Pkf.SetTime<=? group by "_s
@@ -120,7 +123,7 @@ void bookings()
         });
         std::printf("%s: %d rows, %.1f ms, bare count and as many rows staged %.1f ms\n", sums[g], rows, summed * 1000,
                     bare * 1000);
-        benchResult(sums[g], summed, bare > 0 ? summed / bare : 0.0, 3.0);
+        benchResult(sums[g], summed, ratio, 3.0);
     }
     delete w;
 }
@@ -133,23 +136,29 @@ void handTags()
     QApplication::processEvents();
     w->picker(0)->setDateTime(MonthStart);
     w->picker(1)->setDateTime(MonthEnd);
-    // the rows, every value made a text: the least any list of them costs
-    const double bare = bestOf3([] {
+    // the rows, every value made a text: the least any list of them costs; each grouping's click in turn
+    // with it (each click groups the rows anew)
+    int rows[2] = {0, 0}, nodes[2] = {0, 0};
+    std::vector<BenchData::Timed> measures{{[] {
         BenchData::everyValueAsText(DBConn().query(
             u"Select *,Case When BackTime Is Null Then 0 Else 1 End As BackStatus,"
             "Case When RecvTime Is Null Then 0 Else 1 End As RecvStatus From Hand_Send_Recv"
             " Where Hand_Send_Recv.SendTime>=? And Hand_Send_Recv.SendTime<=? Order By ArriveCode,HandCode"_s,
             Period));
-    });
-    const char *const names[2] = {"frontdesk_handtags_by_registration", "frontdesk_handtags_by_tag"};
-    for (int g = 0; g < 2; ++g) {
-        const double shown = bestOf3([w, g] {
+    }}};
+    for (int g = 0; g < 2; ++g)
+        measures.push_back({[w, g, &rows, &nodes] {
             w->groupOption(g)->click();
             QApplication::processEvents();
-        });
-        std::printf("%s: %d rows, %d nodes, window %.1f ms, bare select %.1f ms\n", names[g], w->grid()->rowCount(),
-                    w->tree()->root()->childCount(), shown * 1000, bare * 1000);
-        benchResult(names[g], shown, bare > 0 ? shown / bare : 0.0, 3.0);
+            rows[g] = w->grid()->rowCount();
+            nodes[g] = w->tree()->root()->childCount();
+        }});
+    const BenchData::InTurn t(measures);
+    const char *const names[2] = {"frontdesk_handtags_by_registration", "frontdesk_handtags_by_tag"};
+    for (size_t g = 0; g < 2; ++g) {
+        std::printf("%s: %d rows, %d nodes, window %.1f ms, bare select %.1f ms\n", names[g], rows[g], nodes[g],
+                    t.best(g + 1) * 1000, t.best(0) * 1000);
+        benchResult(names[g], t.best(g + 1), t.ratio({g + 1}, {0}), 3.0);
     }
     delete w;
 }
@@ -162,22 +171,20 @@ void clockQueue()
     QApplication::processEvents();
     log->picker(0)->setDateTime(MonthStart);
     log->picker(1)->setDateTime(MonthEnd);
-    const double listed = bestOf3([log] {
+    const auto [listed, bare, ratio] = inTurn([log] {
         log->QueryLockOptLog();
         QApplication::processEvents();
-    });
-    const double bare = bestOf3([] { DBConn().query(u"Select * From Lock_OptLog Where ModiTime>=? And ModiTime<=?"_s, Period); });
+    }, [] { DBConn().query(u"Select * From Lock_OptLog Where ModiTime>=? And ModiTime<=?"_s, Period); });
     std::printf("operation log: %d rows, window %.1f ms, bare select %.1f ms\n", log->grid()->rowCount(), listed * 1000,
                 bare * 1000);
-    benchResult("frontdesk_lock_log", listed, bare > 0 ? listed / bare : 0.0, 3.0);
+    benchResult("frontdesk_lock_log", listed, ratio, 3.0);
     delete log;
 
     ClockQueries::ClockFilter f;
     f.start = Period[0].toString();
     f.end = Period[1].toString();
-    int pairs = 0;
-    const double analysed = bestOf3([&f, &pairs] { pairs = ClockQueries::stageRequestedClocks(f, nullptr); });
-    const double counts = bestOf3([pairs] {
+    int pairs = ClockQueries::stageRequestedClocks(f, nullptr);
+    const auto [analysed, counts, countsRatio] = inTurn([&f, &pairs] { pairs = ClockQueries::stageRequestedClocks(f, nullptr); }, [pairs] {
         DBConn().query(u"Select Count(*),EmpCode,RequestUser From Lock_Optlog Where RequestTime>=? And RequestTime<=?"
                        " And OptType='点钟' Group By EmpCode,RequestUser"_s,
                        Period);
@@ -185,7 +192,7 @@ void clockQueue()
     });
     std::printf("requested clocks: %d pairs, %.1f ms, bare counts and as many rows staged %.1f ms\n", pairs,
                 analysed * 1000, counts * 1000);
-    benchResult("frontdesk_requested_clocks", analysed, counts > 0 ? analysed / counts : 0.0, 3.0);
+    benchResult("frontdesk_requested_clocks", analysed, countsRatio, 3.0);
 
     auto *ev = new frmQuery_EvaluateList;
     ev->resize(1200, 800);
@@ -193,27 +200,25 @@ void clockQueue()
     QApplication::processEvents();
     ev->picker(0)->setDateTime(MonthStart);
     ev->picker(1)->setDateTime(MonthEnd);
-    const double evListed = bestOf3([ev] {
+    const auto [evListed, evBare, evRatio] = inTurn([ev] {
         ev->QueryList();
         QApplication::processEvents();
-    });
-    const double evBare = bestOf3([] { DBConn().query(u"Select * From Evaluation_List Where EVTime>=? And EVTime<=?"_s, Period); });
+    }, [] { DBConn().query(u"Select * From Evaluation_List Where EVTime>=? And EVTime<=?"_s, Period); });
     std::printf("evaluations: %d rows, window %.1f ms, bare select %.1f ms\n", ev->grid()->rowCount(), evListed * 1000,
                 evBare * 1000);
-    benchResult("frontdesk_evaluations", evListed, evBare > 0 ? evListed / evBare : 0.0, 3.0);
+    benchResult("frontdesk_evaluations", evListed, evRatio, 3.0);
     delete ev;
     ClockQueries::EvaluationFilter e;
     e.start = f.start;
     e.end = f.end;
     int techs = 0;
-    const double summed = bestOf3([&e, &techs] { techs = ClockQueries::stageEvaluations(e, nullptr); });
-    const double evCounts = bestOf3([] {
+    const auto [summed, evCounts, sumRatio] = inTurn([&e, &techs] { techs = ClockQueries::stageEvaluations(e, nullptr); }, [] {
         DBConn().query(u"Select Count(*),EvGrade,EmpCode From Evaluation_List Where EVTime>=? And EVTime<=?"
                        " And EmpCode<>'' Group By EmpCode,EvGrade"_s,
                        Period);
     });
     std::printf("evaluation summary: %d technicians, %.1f ms, bare counts %.1f ms\n", techs, summed * 1000, evCounts * 1000);
-    benchResult("frontdesk_evaluation_summary", summed, evCounts > 0 ? summed / evCounts : 0.0, 3.0);
+    benchResult("frontdesk_evaluation_summary", summed, sumRatio, 3.0);
 }
 }
 
