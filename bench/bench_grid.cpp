@@ -1,5 +1,5 @@
-// Times the grid over 200,000 rows against the bare recordset operations:
-// showing, scrolling, sorting (a text and a Chinese column) and filtering.
+// Times the grid over 200,000 rows against the bare recordset operations, each in turn with its
+// reference: showing, scrolling, sorting (a text and a Chinese column) and filtering.
 #include "BenchData.h"
 #include "BenchResult.h"
 #include "core/data/Database.h"
@@ -38,39 +38,40 @@ void fill()
 
 double ms(QElapsedTimer &t) { return t.nsecsElapsed() / 1e6; }
 
-// the grid operations are held to 1.5 times the bare recordset's
-void line(const char *what, double grid, const char *bareWhat, double bare, const char *result = nullptr)
+// a grid operation beside the bare recordset's, their runs taken in turn (times in ms)
+void line(const char *what, double grid, const char *bareWhat, double bare, double ratio, const char *result)
 {
-    std::printf("%-34s %9.1f ms   %-26s %9.1f ms   ratio %5.2f\n", what, grid, bareWhat, bare, bare > 0 ? grid / bare : 0.0);
-    if (result)
-        benchResult(result, grid / 1000, bare > 0 ? grid / bare : 0.0, 1.5);
+    std::printf("%-34s %9.1f ms   %-26s %9.1f ms   ratio %5.2f\n", what, grid, bareWhat, bare, ratio);
+    benchResult(result, grid / 1000, ratio, 1.5);
 }
 
-// the busy demo month's order lines with their item names: showing and sorting them in the grid
-// against the recordset alone
-// Opens the query once bare and once into the grid, shown and painted: the two times in ms.
+// Opens the query bare and into the grid, shown and painted, in turn: the two times in ms, and the
+// ratio of both together to the bare open.
 struct Opened {
     Recordset bare;
     double openMs = 0;
     double showMs = 0;
+    double ratio = 0;
 };
 
 Opened openInGrid(DataGrid &grid, const QString &sql, const QList<GridColumn> &columns)
 {
     Opened o;
-    QElapsedTimer t;
-    t.start();
-    o.bare = DBConn().query(sql);
-    o.openMs = ms(t);
-    Recordset rs = DBConn().query(sql);
     grid.resize(1200, 700);
     grid.setColumns(columns);
-    t.restart();
-    grid.setRecordset(rs);
-    grid.show();
-    QApplication::processEvents();
-    grid.view()->viewport()->repaint();
-    o.showMs = ms(t);
+    Recordset rs;
+    const BenchData::InTurn t({{[&] { o.bare = DBConn().query(sql); }, [&] { o.bare = Recordset(); }},
+                               {[&] {
+                                    grid.setRecordset(rs);
+                                    grid.show();
+                                    QApplication::processEvents();
+                                    grid.view()->viewport()->repaint();
+                                },
+                                [&] { rs = DBConn().query(sql); }}},
+                              3);
+    o.openMs = t.best(0) * 1000;
+    o.showMs = t.best(1) * 1000;
+    o.ratio = t.ratio({0, 1}, {0});
     return o;
 }
 
@@ -85,36 +86,26 @@ void busyMonthGrid()
                            GridColumn("技师", "EmpCode"), GridColumn("项目名称", "PriceName"), GridColumn("数量", "ItemNum"),
                            GridColumn("应收金额", "ShouldMoney").format("0.00"), GridColumn("实收金额", "RecvMoney").format("0.00"),
                            GridColumn("上钟时间", "WorkStartTime").format("MM-dd HH:mm"), GridColumn("结帐人", "RecvUser")});
-    const double open = o.openMs, show = o.showMs;
     std::printf("busy month: %d order lines\n", grid.rowCount());
-    benchResult("grid_busy_orders_show", show / 1000, open > 0 ? (open + show) / open : 0.0, 1.5);
-    // sorts timed by CPU, best of three each: the recordset alone, the grid on the Chinese name and
-    // the grid on a number column; each sorted by the other column first (untimed), since a recordset
-    // keeps the order of its last sort
-    auto best = [](const std::function<void()> &ready, const std::function<void()> &run) {
-        double least = 1e9;
-        for (int k = 0; k < 3; ++k) {
-            ready();
-            const double c0 = BenchData::cpuSeconds();
-            run();
-            least = qMin(least, BenchData::cpuSeconds() - c0);
-        }
-        return least;
-    };
+    benchResult("grid_busy_orders_show", o.showMs / 1000, o.ratio, 1.5);
+    // sorts in turn: the recordset alone, the grid on the Chinese name and the grid on a number column;
+    // each sorted by the other column first (untimed), since a recordset keeps the order of its last sort
     auto gridSort = [&](const char *field) {
         const char *other = qstrcmp(field, "PriceName") == 0 ? "ShouldMoney" : "PriceName";
-        return best([&] { grid.sortBy(other, "Asc"); }, [&] {
-            grid.sortBy(field, "Asc");
-            grid.view()->viewport()->repaint();
-        });
+        return BenchData::Timed{[&grid, field] {
+                                    grid.sortBy(field, "Asc");
+                                    grid.view()->viewport()->repaint();
+                                },
+                                [&grid, other] { grid.sortBy(other, "Asc"); }};
     };
-    const double bare = best([&] { o.bare.setSort("ShouldMoney Asc"); }, [&] { o.bare.setSort("PriceName Asc"); });
-    const double byName = gridSort("PriceName");
-    const double byNumber = gridSort("ShouldMoney");
+    const BenchData::InTurn t({{[&] { o.bare.setSort("PriceName Asc"); }, [&] { o.bare.setSort("ShouldMoney Asc"); }},
+                               gridSort("PriceName"), gridSort("ShouldMoney")},
+                              3);
+    const double bare = t.best(0), byName = t.best(1), byNumber = t.best(2);
     std::printf("sort %d lines: recordset by PriceName %.3f s; grid by PriceName %.3f s, by ShouldMoney %.3f s\n",
                 grid.rowCount(), bare, byName, byNumber);
-    benchResult("grid_busy_orders_sort_name", byName, bare > 0 ? byName / bare : 0.0, 1.5);
-    benchResult("grid_busy_orders_sort_name_vs_number", byName, byNumber > 0 ? byName / byNumber : 0.0, 1.5);
+    benchResult("grid_busy_orders_sort_name", byName, t.ratio({1}, {0}), 1.5);
+    benchResult("grid_busy_orders_sort_name_vs_number", byName, t.ratio({1}, {2}), 1.5);
     DBConn().close();
 }
 
@@ -138,9 +129,8 @@ int main(int argc, char **argv)
                            GridColumn("金额", "Amount").format("#,##0.00"), GridColumn("时间", "OrderTime").format("MM-dd HH:mm"),
                            GridColumn("操作员", "UserCode"), GridColumn("备注", "Memo")});
     Recordset &bare = o.bare;
-    const double open = o.openMs, show = o.showMs;
+    std::printf("%-34s %9.1f ms   %-26s %9.1f ms\n", "grid: bind + show + paint", o.showMs, "recordset open", o.openMs);
     QElapsedTimer t;
-    line("grid: bind + show + paint", show, "recordset open", open);
 
     t.start();
     for (int i = 0; i < 50; ++i) {
@@ -154,35 +144,36 @@ int main(int argc, char **argv)
     const double toEnd = ms(t);
     std::printf("%-34s %9.1f ms\n%-34s %9.1f ms\n", "grid: one page scroll + paint", scroll, "grid: to the last row + paint", toEnd);
 
-    // the page painted is part of any show: each reference below paints the grid's page once
-    t.restart();
-    grid.view()->viewport()->repaint();
-    const double paint = ms(t);
+    // the page painted is part of any show: each reference below paints the grid's page once; each sort
+    // starts from the rows in their first order (untimed), the grid's header click and the recordset's
+    // sort in turn with that paint
+    const auto paint = [&grid] { grid.view()->viewport()->repaint(); };
     struct Sort { const char *name; const char *field; const char *caption; const char *result; };
     for (const Sort &s : {Sort{"code", "BillCode", "单号", "grid_sort_code"}, Sort{"chinese name", "ItemName", "项目", "grid_sort_chinese"},
                           Sort{"amount", "Amount", "金额", "grid_sort_amount"}}) {
-        t.restart();
-        bare.setSort(QString(s.field) + " Asc");
-        const double b = ms(t);
-        t.restart();
-        grid.toggleSort(grid.columnIndex(s.caption));
-        grid.view()->viewport()->repaint();
-        const double gsort = ms(t);
-        line(qPrintable(QString("grid: sort by %1 (header)").arg(s.name)), gsort,
-             qPrintable(QString("recordset sort %1 + paint").arg(s.field)), b + paint, s.result);
+        const BenchData::InTurn sorted({{[&] {
+                                             grid.toggleSort(grid.columnIndex(s.caption));
+                                             grid.view()->viewport()->repaint();
+                                         },
+                                         [&] { grid.sortBy("ID", "Asc"); }},
+                                        {[&] { bare.setSort(QString(s.field) + " Asc"); }, [&] { bare.setSort("ID Asc"); }},
+                                        {paint}},
+                                       3);
+        line(qPrintable(QString("grid: sort by %1 (header)").arg(s.name)), sorted.best(0) * 1000,
+             qPrintable(QString("recordset sort %1 + paint").arg(s.field)), (sorted.best(1) + sorted.best(2)) * 1000,
+             sorted.ratio({0}, {1, 2}), s.result);
     }
 
-    t.restart();
-    bare.setFilter("Kind = 2 and EmpCode = 'E007'");
-    const double bf = ms(t);
-    t.restart();
-    grid.recordset().setFilter("Kind = 2 and EmpCode = 'E007'");
-    grid.refresh();
-    grid.view()->viewport()->repaint();
-    const double gf = ms(t);
-    t.restart();
-    grid.view()->viewport()->repaint();
-    line("grid: filter + show", gf, "recordset filter + paint", bf + ms(t), "grid_filter");
+    const BenchData::InTurn filtered({{[&] {
+                                           grid.recordset().setFilter("Kind = 2 and EmpCode = 'E007'");
+                                           grid.refresh();
+                                           grid.view()->viewport()->repaint();
+                                       }},
+                                      {[&] { bare.setFilter("Kind = 2 and EmpCode = 'E007'"); }},
+                                      {paint}},
+                                     3);
+    line("grid: filter + show", filtered.best(0) * 1000, "recordset filter + paint",
+         (filtered.best(1) + filtered.best(2)) * 1000, filtered.ratio({0}, {1, 2}), "grid_filter");
     std::printf("rows after filter: %d\n", grid.rowCount());
     busyMonthGrid();
     return 0;

@@ -1,5 +1,6 @@
 // Loads 200,000 rows of 20 columns into a Recordset and steps through the same query with the bare
-// SQLite C API; prints rows per second for both, their ratio, the peak memory, sort and filter times.
+// SQLite C API, in turn; prints rows per second for both, their ratio, the peak memory, sort and filter
+// times.
 #include "BenchData.h"
 #include "BenchResult.h"
 #include "core/data/Database.h"
@@ -27,14 +28,6 @@ long procStatusKb(const char *key)
         if (line.startsWith(key))
             return line.mid(int(qstrlen(key))).trimmed().split(' ').first().toLong();
     return -1;
-}
-
-// CPU time of this thread, less disturbed than the wall clock on a busy machine
-double cpuSeconds()
-{
-    timespec ts{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return double(ts.tv_sec) + ts.tv_nsec / 1e9;
 }
 
 void resetPeak()
@@ -69,11 +62,8 @@ void fill(Database &db)
 }
 
 // the bare loop reads every value as the Recordset does
-double bareLoop(sqlite3 *h, qint64 &checksum, double &cpu)
+void bareLoop(sqlite3 *h, qint64 &checksum)
 {
-    QElapsedTimer t;
-    t.start();
-    const double c0 = cpuSeconds();
     sqlite3_stmt *st = nullptr;
     sqlite3_prepare_v2(h, "select * from Orders", -1, &st, nullptr);
     const int n = sqlite3_column_count(st);
@@ -92,8 +82,6 @@ double bareLoop(sqlite3 *h, qint64 &checksum, double &cpu)
     sqlite3_finalize(st);
     if (rows != kRows)
         std::fprintf(stderr, "bare loop read %d rows\n", rows);
-    cpu = cpuSeconds() - c0;
-    return t.nsecsElapsed() / 1e9;
 }
 
 // the busy demo month's order lines: the Recordset against the bare step loop on real rows
@@ -103,56 +91,47 @@ void busyMonthRun()
     db.openSqlite(BenchData::busyMonth());
     Database::setStatementLog(false);   // its reads of every line are the benchmark's own, no plan of the program's
     const char *sql = "select * from Orders";
-    double bare = 1e9;
     qint64 rows = 0;
-    for (int k = 0; k < 3; ++k) {
-        const double c0 = BenchData::cpuSeconds();
-        sqlite3_stmt *st = nullptr;
-        sqlite3_prepare_v2(db.sqliteHandle(), sql, -1, &st, nullptr);
-        const int n = sqlite3_column_count(st);
-        qint64 sum = 0;
-        rows = 0;
-        while (sqlite3_step(st) == SQLITE_ROW) {
-            ++rows;
-            for (int c = 0; c < n; ++c)
-                if (sqlite3_column_type(st, c) == SQLITE_TEXT)
-                    sum += sqlite3_column_bytes(st, c);
-                else
-                    sum += sqlite3_column_int64(st, c);
-        }
-        sqlite3_finalize(st);
-        bare = qMin(bare, BenchData::cpuSeconds() - c0);
-        if (sum == 42)
-            std::printf(" ");
-    }
-    double load = 1e9;
-    for (int k = 0; k < 3; ++k) {
-        const double c0 = BenchData::cpuSeconds();
-        Recordset r = db.query(QString::fromLatin1(sql));
-        load = qMin(load, BenchData::cpuSeconds() - c0);
-    }
+    Recordset loaded;
+    const BenchData::InTurn t({{[&] {
+                                   sqlite3_stmt *st = nullptr;
+                                   sqlite3_prepare_v2(db.sqliteHandle(), sql, -1, &st, nullptr);
+                                   const int n = sqlite3_column_count(st);
+                                   qint64 sum = 0;
+                                   rows = 0;
+                                   while (sqlite3_step(st) == SQLITE_ROW) {
+                                       ++rows;
+                                       for (int c = 0; c < n; ++c)
+                                           if (sqlite3_column_type(st, c) == SQLITE_TEXT)
+                                               sum += sqlite3_column_bytes(st, c);
+                                           else
+                                               sum += sqlite3_column_int64(st, c);
+                                   }
+                                   sqlite3_finalize(st);
+                                   if (sum == 42)
+                                       std::printf(" ");
+                               }},
+                               {[&] { loaded = db.query(QString::fromLatin1(sql)); }, [&] { loaded = Recordset(); }}},
+                              3);
+    loaded = Recordset();
+    const double load = t.best(1);
     std::printf("busy month: %lld order lines\n", static_cast<long long>(rows));
-    benchResult("recordset_busy_orders", load, load / bare, 2.0);
+    benchResult("recordset_busy_orders", load, t.ratio({1}, {0}), 2.0);
 
     // sorting by the item's Chinese name against sorting by a number column of the same lines
     Recordset lines = db.query(u"select Orders.*,Prices.PriceName from Orders inner join Prices"
                                " on Orders.PriceID=Prices.PriceID"_s);
     // each sorted by the other column first (untimed): a recordset keeps the order of its last sort
-    auto sortTime = [&](const QString &sort) {
-        double best = 1e9;
-        for (int k = 0; k < 3; ++k) {
-            lines.setSort(sort == u"PriceName"_s ? u"ShouldMoney"_s : u"PriceName"_s);
-            const double c0 = BenchData::cpuSeconds();
-            lines.setSort(sort);
-            best = qMin(best, BenchData::cpuSeconds() - c0);
-        }
-        return best;
+    auto sorting = [&](const QString &sort) {
+        return BenchData::Timed{[&lines, sort] { lines.setSort(sort); }, [&lines, sort] {
+                                    lines.setSort(sort == u"PriceName"_s ? u"ShouldMoney"_s : u"PriceName"_s);
+                                }};
     };
-    const double byNumber = sortTime(u"ShouldMoney"_s);
-    const double byName = sortTime(u"PriceName"_s);
+    const BenchData::InTurn sorts({sorting(u"ShouldMoney"_s), sorting(u"PriceName"_s)}, 3);
+    const double byNumber = sorts.best(0), byName = sorts.best(1);
     std::printf("sort %d lines: by ShouldMoney %.3f s, by PriceName %.3f s (first %s)\n", lines.recordCount(),
                 byNumber, byName, qPrintable(lines.text(u"PriceName"_s)));
-    benchResult("recordset_busy_orders_sort_name", byName, byNumber > 0 ? byName / byNumber : 0.0, 1.5);
+    benchResult("recordset_busy_orders_sort_name", byName, sorts.ratio({1}, {0}), 1.5);
     db.close();
 }
 
@@ -170,34 +149,22 @@ int main(int argc, char **argv)
     std::printf("filled %d rows x 20 columns in %.2f s\n", kRows, t.nsecsElapsed() / 1e9);
 
     qint64 sum = 0;
-    double bare = 1e9, bareCpu = 1e9;
-    for (int k = 0; k < 3; ++k) {
-        double cpu = 0;
-        bare = qMin(bare, bareLoop(db.sqliteHandle(), sum, cpu));
-        bareCpu = qMin(bareCpu, cpu);
-    }
-
     const long rssBefore = procStatusKb("VmRSS:");
     resetPeak();
-    double load = 1e9, loadCpu = 1e9;
     Recordset r;
     const int loads = qEnvironmentVariableIntValue("BENCH_LOADS") > 0 ? qEnvironmentVariableIntValue("BENCH_LOADS") : 3;
-    for (int k = 0; k < loads; ++k) {
-        r = Recordset();
-        t.restart();
-        const double c0 = cpuSeconds();
-        r = db.query(u"select * from Orders"_s);
-        load = qMin(load, t.nsecsElapsed() / 1e9);
-        loadCpu = qMin(loadCpu, cpuSeconds() - c0);
-    }
+    // the bare loop and the load in turn, in CPU time; the result of a load let go before the next, untimed
+    const BenchData::InTurn turns({{[&] { bareLoop(db.sqliteHandle(), sum); }},
+                                   {[&] { r = db.query(u"select * from Orders"_s); }, [&] { r = Recordset(); }}},
+                                  loads);
     const long peak = procStatusKb("VmHWM:");
     const long rssAfter = procStatusKb("VmRSS:");
+    const double bare = turns.best(0), load = turns.best(1);
 
     std::printf("bare sqlite3 step loop: %10.0f rows/s (%.3f s)\n", kRows / bare, bare);
     std::printf("Recordset load:         %10.0f rows/s (%.3f s)\n", r.recordCount() / load, load);
-    std::printf("ratio load / bare:      %10.2f (CPU time: bare %.3f s, load %.3f s, ratio %.2f)\n", load / bare,
-                bareCpu, loadCpu, loadCpu / bareCpu);
-    benchResult("recordset_load", load, load / bare, 2.0);
+    std::printf("ratio load / bare:      %10.2f (CPU time)\n", turns.ratio({1}, {0}));
+    benchResult("recordset_load", load, turns.ratio({1}, {0}), 2.0);
     std::printf("memory: RSS before %ld MB, after %ld MB (result held: %ld MB), peak VmHWM %ld MB\n",
                 rssBefore / 1024, rssAfter / 1024, (rssAfter - rssBefore) / 1024, peak / 1024);
 
