@@ -3,8 +3,9 @@
 // booking with the most lines beside the grouped query of its lines. Then the checkout detail
 // query opened on that booking and a click on one of its hand tags, beside the bare orders select
 // and the per-tag grouped select. Last the consumption and commission query over the month with its
-// footers, its "all bookings" report rendered to PDF and the payment list over the month, each beside
-// its bare select. Times are the best of three runs in CPU time of this thread (the machine may be busy).
+// footers, its "all bookings" report rendered to PDF (beside its bare select and its pages drawn bare)
+// and the payment list over the month, each beside its bare select. Each is measured in turn with its
+// reference, in CPU time of this thread (the machine may be busy).
 #include "BenchData.h"
 #include "BenchResult.h"
 
@@ -69,23 +70,23 @@ void commission(QStringList &bookings, QString &busiest)
     }
 
     double total = 0;
-    const double month = BenchData::bestCpu([&] {
-        total = 0;
-        for (const QString &no : bookings)
-            total += GroupCommission::CalcGroupTC(no, QString(), false, nullptr);
-    });
     int lines = 0;
-    const double grouped = BenchData::bestCpu([&] { lines = groupedLines(); });
+    // each beside its grouped lines, in turn
+    const BenchData::InTurn t({{[&] {
+                                   total = 0;
+                                   for (const QString &no : bookings)
+                                       total += GroupCommission::CalcGroupTC(no, QString(), false, nullptr);
+                               }},
+                               {[&] { lines = groupedLines(); }},
+                               {[&] { GroupCommission::CalcGroupTC(busiest, QString(), true, nullptr); }},
+                               {[&] { groupedLines(busiest); }}});
+    const double month = t.best(0), stored = t.best(2), one = t.best(3);
     std::printf("  %lld bookings, commission %.2f; %d grouped lines\n", qlonglong(bookings.size()), total, lines);
-    benchResult("groups_count_month", month, grouped > 0 ? month / grouped : 0.0, 3.0);
-
-    const double stored = BenchData::bestCpu([&] { GroupCommission::CalcGroupTC(busiest, QString(), true, nullptr); });
-    const double one = BenchData::bestCpu([&] { groupedLines(busiest); });
+    benchResult("groups_count_month", month, t.ratio({0}, {1}), 3.0);
     std::printf("  busiest booking %s: %s order lines\n", qPrintable(busiest),
                 qPrintable(db.scalar(u"select count(*) from Orders where BookingNo=?"_s, {busiest}).toString()));
     std::printf("  stored count %.4f s, its grouped lines %.4f s\n", stored, one);
-    // its target is the time alone: under a second
-    benchResult("groups_count_store_busiest", stored, stored / 1.0, 1.0);
+    benchResult("groups_count_store_busiest", stored, t.ratio({2}, {3}), 1.0);
 }
 
 void checkoutDetail(const QString &busiest)
@@ -93,16 +94,23 @@ void checkoutDetail(const QString &busiest)
     Database &db = DBConn();
     g().GroupPayBookingNo = busiest;
     frmGroup_QueryPay *w = nullptr;
-    const double open = BenchData::bestCpu([&] {
-        delete w;
-        w = new frmGroup_QueryPay;
-        w->option(1)->click();   // grouped by hand tag
-        QApplication::processEvents();
-    });
     // the window's own statements: the lines, the tags, their items and the totals
     const QString source = u" FROM Prices INNER JOIN Orders ON Prices.PriceID = Orders.PriceId WHERE Orders.BookingNo=?"_s;
-    // ... with the lines made texts and their tags in a bare tree: the least any window showing them costs
-    const double bare = BenchData::bestCpu([&] {
+    // opening builds the window's widgets, which two sub-millisecond selects do not measure: the
+    // reference is the same window opened over a booking without lines, beside those selects (with the
+    // lines made texts and their tags in a bare tree: the least any window showing them costs); and the
+    // query of an open window (grid, tree, totals, detail line), as 刷新 or a grouping runs it; in turn
+    const BenchData::InTurn t({{[&] {
+                                   g().GroupPayBookingNo = busiest;
+                                   w = new frmGroup_QueryPay;
+                                   w->option(1)->click();   // grouped by hand tag
+                                   QApplication::processEvents();
+                               },
+                               [&] {
+                                   delete w;
+                                   w = nullptr;
+                               }},
+                               {[&] {
         BenchData::everyValueAsText(db.query(u"SELECT Orders.*,Prices.PriceName"_s + source, {busiest}));
         const Recordset tags = db.query(u"Select Sum(Orders.ItemNum) As Wnum,HandCode,Orders.PriceID,Prices.PriceName"_s
                                             + source + u" Group By Orders.HandCode,Orders.PriceID,Prices.PriceName"_s,
@@ -111,39 +119,38 @@ void checkoutDetail(const QString &busiest)
         auto *root = new QTreeWidgetItem(&tree, {busiest});
         for (int r = 0; r < tags.recordCount(); ++r)
             new QTreeWidgetItem(root, {tags.valueAt(r, 1).toString(), tags.valueAt(r, 3).toString()});
-    });
-    // opening builds the window's widgets, which two sub-millisecond selects do not measure: the
-    // reference is the same window opened over a booking without lines, beside those selects
-    g().GroupPayBookingNo = u"(none)"_s;
-    const double empty = BenchData::bestCpu([&] {
-        auto *none = new frmGroup_QueryPay;
-        none->option(1)->click();
-        QApplication::processEvents();
-        delete none;
-    });
-    g().GroupPayBookingNo = busiest;
+                               }},
+                               {[&] {
+                                   g().GroupPayBookingNo = u"(none)"_s;
+                                   auto *none = new frmGroup_QueryPay;
+                                   none->option(1)->click();
+                                   QApplication::processEvents();
+                                   delete none;
+                                   g().GroupPayBookingNo = busiest;
+                               }},
+                               {[&] {
+                                   w->option(1)->click();
+                                   QApplication::processEvents();
+                               }}});
+    const double open = t.best(0), bare = t.best(1), empty = t.best(2), query = t.best(3);
     std::printf("  %d rows, %d tags; opened %.4f s, over no lines %.4f s, selects %.4f s\n", w->grid()->rowCount(),
                 w->tree()->root()->childCount(), open, empty, bare);
     // opened and grouped: the lines are read twice
-    benchResult("groups_checkout_open", open, empty + 2 * bare > 0 ? open / (empty + 2 * bare) : 0.0, 3.0);
-    // the query of an open window (grid, tree, totals, detail line), as 刷新 or a grouping runs it
-    const double query = BenchData::bestCpu([&] {
-        w->option(1)->click();
-        QApplication::processEvents();
-    });
-    benchResult("groups_checkout_query", query, bare > 0 ? query / bare : 0.0, 3.0);
+    benchResult("groups_checkout_open", open, t.ratio({0}, {2, 1, 1}), 3.0);
+    benchResult("groups_checkout_query", query, t.ratio({3}, {1}), 3.0);
 
     QTreeWidgetItem *tag = w->tree()->root()->child(w->tree()->root()->childCount() / 2);
-    const double click = BenchData::bestCpu([&] {
-        w->tree()->choose(tag);
-        QApplication::processEvents();
-    });
-    const double perTag = BenchData::bestCpu([&] {
-        db.query(u"Select Sum(Orders.ItemNum),Sum(Orders.RecvMoney)"_s + source + u" and Orders.HandCode=?"_s,
-                 {busiest, GroupingTree::valueOf(tag)});
-    });
+    const BenchData::InTurn c({{[&] {
+                                   w->tree()->choose(tag);
+                                   QApplication::processEvents();
+                               }},
+                               {[&] {
+                                   db.query(u"Select Sum(Orders.ItemNum),Sum(Orders.RecvMoney)"_s + source
+                                                + u" and Orders.HandCode=?"_s,
+                                            {busiest, GroupingTree::valueOf(tag)});
+                               }}});
     std::printf("  tag %s: %d rows\n", qPrintable(GroupingTree::valueOf(tag).toString()), w->grid()->rowCount());
-    benchResult("groups_checkout_tag_click", click, perTag > 0 ? click / perTag : 0.0, 3.0);
+    benchResult("groups_checkout_tag_click", c.best(0), c.ratio({0}, {1}), 3.0);
     delete w;
 }
 
@@ -160,16 +167,16 @@ void monthLists(const QString &pdfPath)
     QApplication::processEvents();
     const QueryCondition c = query->condition();
     // each beside its bare select, their runs taken in turn
-    const auto [list, bareList] = BenchData::bestCpuInTurn([&] {
+    const BenchData::InTurn l({{[&] {
         query->toolAction(u"Query"_s)->trigger();
         QApplication::processEvents();
-    }, [&] {
+    }}, {[&] {
         const QString from = u" FROM Group_Booking LEFT OUTER JOIN Group_TC ON Group_Booking.BookingNo = Group_TC.BookingNo"_s;
         db.query(u"SELECT Group_Booking.*,Group_TC.*"_s + from + c.where(), c.params);
         db.query(u"SELECT Sum(Group_TC.TC_Money),Sum(Group_TC.Pay_Money)"_s + from + c.where(), c.params);
-    });
+    }}});
     std::printf("  %d bookings listed\n", query->grid()->rowCount());
-    benchResult("groups_consumption_month", list, bareList > 0 ? list / bareList : 0.0, 3.0);
+    benchResult("groups_consumption_month", l.best(0), l.ratio({0}, {1}), 3.0);
 
     ReportEngine r;
     r.setTemplate(ReportEngine::templatePath(u"Group_TcList.rpt"_s));
@@ -177,32 +184,36 @@ void monthLists(const QString &pdfPath)
                           + u"' And {Group_TCList.PMode}=1 "_s);
     r.setFormula(0, u"PrintUser='001  bench'"_s);
     int pages = 0;
-    const auto [report, bareReport] = BenchData::bestCpuInTurn([&] {
-        r.run();
-        pages = int(r.pages().size());
-    }, [&] {
+    r.run();
+    // the report run beside its bare select; to PDF beside that select and its pages drawn bare; in turn
+    const BenchData::Timed bareSelect{[&] {
         db.query(u"select Group_TCList.*,Group_Booking.GroupName,Group_TC.TC_Money from Group_TCList inner join Group_Booking "
                  "on Group_TCList.BookingNo=Group_Booking.BookingNo left join Group_TC on Group_TCList.BookingNo=Group_TC.BookingNo "
                  "where Group_Booking.BookingDate>=? and Group_Booking.BookingDate<=? and Group_TCList.PMode=1"_s,
                  {query->startBound(), query->endBound()});
-    });
-    std::printf("  report: %d rows, %d pages\n", r.rows().recordCount(), pages);
-    benchResult("groups_commission_report_all", report, bareReport > 0 ? report / bareReport : 0.0, 3.0);
-    // to PDF: the select and the pages drawn at 250 a second
-    const double pdf = BenchData::bestCpu([&] { r.printToPdf(pdfPath); });
-    const double pdfRef = bareReport + pages / 250.0;
-    benchResult("groups_commission_report_all_pdf", pdf, pdfRef > 0 ? pdf / pdfRef : 0.0, 1.0);
+    }};
+    const BenchData::InTurn rt({{[&] {
+                                    r.run();
+                                    pages = int(r.pages().size());
+                                }},
+                                bareSelect});
+    const BenchData::InTurn pt({{[&] { r.printToPdf(pdfPath); }}, bareSelect,
+                                {[&] { BenchData::drawPagesBare(r.pages(), r.pageLayout(), pdfPath + u".bare.pdf"_s); }}});
+    std::printf("  report: %d rows, %d pages; run %.4f s, to PDF %.4f s, bare select %.4f s, pages drawn bare %.4f s\n",
+                r.rows().recordCount(), pages, rt.best(0), pt.best(0), rt.best(1), pt.best(2));
+    benchResult("groups_commission_report_all", rt.best(0), rt.ratio({0}, {1}), 3.0);
+    benchResult("groups_commission_report_all_pdf", pt.best(0), pt.ratio({0}, {1, 2}), 1.0);
     delete query;
 
     auto *payments = new frmGroup_TCPay_List;
     payments->picker(0)->setDateTime(from);
     payments->picker(1)->setDateTime(to);
-    const double paid = BenchData::bestCpu([&] {
+    payments->toolAction(u"Query"_s)->trigger();
+    const QueryCondition p = payments->condition();
+    const BenchData::InTurn paid({{[&] {
         payments->toolAction(u"Query"_s)->trigger();
         QApplication::processEvents();
-    });
-    const QueryCondition p = payments->condition();
-    const double barePaid = BenchData::bestCpu([&] {
+    }}, {[&] {
         const QString from = u" FROM Group_TC_PayMoney INNER JOIN Group_TC ON Group_TC_PayMoney.BookingNo = Group_TC.BookingNo "
                              "INNER JOIN Group_Booking ON Group_TC.BookingNo = Group_Booking.BookingNo"_s;
         db.query(u"SELECT Group_Booking.GroupName, Group_Booking.BookingDate, Group_Booking.Booking_GuestNum, "
@@ -210,9 +221,9 @@ void monthLists(const QString &pdfPath)
                      + from + p.where() + u" Order By Group_TC_PayMoney.ModiTime"_s,
                  p.params);
         db.scalar(u"SELECT Sum(Group_TC_PayMoney.Pay_Money)"_s + from + p.where(), p.params);
-    });
+    }}});
     std::printf("  %d payments listed\n", payments->grid()->rowCount());
-    benchResult("groups_payment_list_month", paid, barePaid > 0 ? paid / barePaid : 0.0, 3.0);
+    benchResult("groups_payment_list_month", paid.best(0), paid.ratio({0}, {1}), 3.0);
     delete payments;
 }
 
