@@ -243,15 +243,24 @@ double InTurn::best(size_t measure) const
 
 double InTurn::ratio(std::initializer_list<size_t> of, std::initializer_list<size_t> beside) const
 {
-    std::vector<double> ratios;
-    for (size_t k = 0; k < m_runs.front().size(); ++k) {
+    return ratio([&of, &beside](const std::vector<double> &round) {
         double a = 0, b = 0;
         for (size_t m : of)
-            a += m_runs.at(m)[k];
+            a += round.at(m);
         for (size_t m : beside)
-            b += m_runs.at(m)[k];
-        if (b > 0)
-            ratios.push_back(a / b);
+            b += round.at(m);
+        return b > 0 ? a / b : -1.0;
+    });
+}
+
+double InTurn::ratio(const std::function<double(const std::vector<double> &)> &of) const
+{
+    std::vector<double> ratios, round(m_runs.size());
+    for (size_t k = 0; k < m_runs.front().size(); ++k) {
+        for (size_t m = 0; m < m_runs.size(); ++m)
+            round[m] = m_runs[m][k];
+        if (const double r = of(round); r >= 0)
+            ratios.push_back(r);
     }
     if (ratios.empty())
         return 0;

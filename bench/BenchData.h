@@ -70,6 +70,8 @@ public:
     // ratios. A round's runs stand side by side in time, so a slow spell of the machine, which a shared
     // machine has for seconds at a time, falls on both sides of a round's ratio alike.
     double ratio(std::initializer_list<size_t> of, std::initializer_list<size_t> beside) const;
+    // the median over the rounds of what `of` makes of a round's runs (each measure's, in seconds)
+    double ratio(const std::function<double(const std::vector<double> &)> &of) const;
 
 private:
     std::vector<std::vector<double>> m_runs;   // each measure's runs, a round each

@@ -1,5 +1,5 @@
-// Times the revenue reports over the busy demo month, each beside the best single SQL query for the
-// same figures.
+// Times the revenue reports over the busy demo month, each in turn with the best single SQL query for
+// the same figures.
 #include "BenchData.h"
 #include "BenchResult.h"
 #include "revenuereports/BusinessSummary.h"
@@ -29,8 +29,6 @@ using namespace Qt::StringLiterals;
 namespace {
 const QString kFrom = u"2025-03-01 08:00:00"_s;
 const QString kTo = u"2025-04-01 07:59:59"_s;
-
-double best(const std::function<void()> &f) { return BenchData::bestCpu(f, 3); }
 
 qint64 readAll(const QString &sql, const QVariantList &params)
 {
@@ -97,45 +95,49 @@ void settlement()
     in.allCashiers = true;
     in.byCardType = true;
     Staging staging(u"LoginUserRecv"_s);
-    const double combined = best([&] {
-        Transaction tx;
-        staging.clear();
-        CalcCashierSettlement(in, QString());
-        tx.commit();
-    });
     qint64 check = 0;
-    const double bare = best([&] { check = readAll(settlementSql(false), periods(5)); });
+    const BenchData::InTurn c({{[&] {
+                                   Transaction tx;
+                                   staging.clear();
+                                   CalcCashierSettlement(in, QString());
+                                   tx.commit();
+                               }},
+                               {[&] { check = readAll(settlementSql(false), periods(5)); }}});
+    const double combined = c.best(0), bare = c.best(1);
     std::printf("settlement, all cashiers together by card type: %.3f s beside the grouped query %.3f s (checksum %lld)\n",
                 combined, bare, check);
-    benchResult("revenuereports_settlement_combined", combined, combined / bare, 3.0);
+    benchResult("revenuereports_settlement_combined", combined, c.ratio({0}, {1}), 3.0);
 
-    const double each = best([&] {
-        Transaction tx;
-        staging.clear();
-        for (const QString &c : codes)
-            CalcCashierSettlement(in, c);
-        tx.commit();
-    });
-    const double bareEach = best([&] { check = readAll(settlementSql(true), periods(5)); });
+    // one by one; and the window's run per cashier with its cross-tab by cashier; beside the grouped
+    // query by cashier, in turn
+    Input window = in;
+    window.allCashiers = false;
+    window.crossTab = true;
+    const BenchData::InTurn e({{[&] {
+                                   Transaction tx;
+                                   staging.clear();
+                                   for (const QString &c : codes)
+                                       CalcCashierSettlement(in, c);
+                                   tx.commit();
+                               }},
+                               {[&] { check = readAll(settlementSql(true), periods(5)); }},
+                               {[&] {
+                                   {
+                                       Transaction tx;
+                                       staging.clear();
+                                       for (const QString &c : codes)
+                                           CalcCashierSettlement(window, c);
+                                       tx.commit();
+                                   }
+                                   CashierSettlement::stageCrossTab(kTo);
+                               }}});
+    const double each = e.best(0), bareEach = e.best(1);
     std::printf("settlement, %d cashiers one by one: %.3f s beside the grouped query by cashier %.3f s (checksum %lld)\n",
                 int(codes.size()), each, bareEach, check);
-    benchResult("revenuereports_settlement_per_cashier", each, each / bareEach, 3.0);
-
-    // the window's run per cashier and its cross-tab by cashier
-    in.allCashiers = false;
-    in.crossTab = true;
-    const double window = best([&] {
-        {
-            Transaction tx;
-            staging.clear();
-            for (const QString &c : codes)
-                CalcCashierSettlement(in, c);
-            tx.commit();
-        }
-        CashierSettlement::stageCrossTab(kTo);
-    });
-    std::printf("settlement per cashier with the cross-tab: %.3f s beside the grouped query by cashier %.3f s\n", window, bareEach);
-    benchResult("revenuereports_settlement_crosstab", window, window / bareEach, 3.0);
+    benchResult("revenuereports_settlement_per_cashier", each, e.ratio({0}, {1}), 3.0);
+    std::printf("settlement per cashier with the cross-tab: %.3f s beside the grouped query by cashier %.3f s\n", e.best(2),
+                bareEach);
+    benchResult("revenuereports_settlement_crosstab", e.best(2), e.ratio({2}, {1}), 3.0);
 }
 
 // the brief summary over the demo month's last business day, its month and year, keys of the year
@@ -148,7 +150,6 @@ void businessSummary()
     in.otherReceipts = true;
     in.stamp = kTo;
     int staged = 0;
-    const double run = best([&] { staged = BusinessSummary::run(in); });
     const BusinessSummary::Windows w = BusinessSummary::windowsOf(in);
     // every family over the year window, the period and the month as conditional sums
     auto sums = [](const QString &time, const QStringList &figures) {
@@ -177,9 +178,10 @@ void businessSummary()
     for (int f = 0; f < 3; ++f)
         params << w.period << w.month << w.year << w.end;
     qint64 check = 0;
-    const double bare = best([&] { check = readAll(sql, params); });
+    const BenchData::InTurn t({{[&] { staged = BusinessSummary::run(in); }}, {[&] { check = readAll(sql, params); }}});
+    const double run = t.best(0), bare = t.best(1);
     std::printf("brief summary: %d rows, %.3f s beside the grouped query %.3f s (checksum %lld)\n", staged, run, bare, check);
-    benchResult("revenuereports_business_summary", run, run / bare, 3.0);
+    benchResult("revenuereports_business_summary", run, t.ratio({0}, {1}), 3.0);
 }
 
 // the monthly report over the 31 days of the demo month
@@ -187,7 +189,6 @@ void monthReport()
 {
     const MonthReport::Input in{QDate(2025, 3, 1), QDate(2025, 3, 31), kTo};
     int staged = 0;
-    const double run = best([&] { staged = MonthReport::CalcMonthReport(in).rows; });
     const QString day = u"date(%1,'-28800 seconds')"_s;
     const QString sql =
         u"Select 1,x.D,x.K,Sum(x.M) From (Select "_s + day.arg(u"o.RecvTime"_s)
@@ -202,9 +203,10 @@ void monthReport()
     for (int i = 0; i < 3; ++i)
         params << kFrom << u"2025-04-01 08:00:00"_s;
     qint64 check = 0;
-    const double bare = best([&] { check = readAll(sql, params); });
+    const BenchData::InTurn t({{[&] { staged = MonthReport::CalcMonthReport(in).rows; }}, {[&] { check = readAll(sql, params); }}});
+    const double run = t.best(0), bare = t.best(1);
     std::printf("monthly report: %d rows, %.3f s beside the grouped query %.3f s (checksum %lld)\n", staged, run, bare, check);
-    benchResult("revenuereports_month_report", run, run / bare, 3.0);
+    benchResult("revenuereports_month_report", run, t.ratio({0}, {1}), 3.0);
 
     // the grid printed as the window prints it: every figure whole, pages across, to PDF
     DataGrid grid;
@@ -213,21 +215,26 @@ void monthReport()
     for (QDate d = in.start; d <= in.end; d = d.addDays(1))
         cols << GridColumn(d.toString(u"MM-dd"_s), u"M%1"_s.arg(in.start.daysTo(d) + 1)).width(53);
     grid.setColumns(cols);
-    const double show = best([&] { grid.setRecordset(MonthReport::ShowMonthReport(in)); });
+    grid.setRecordset(MonthReport::ShowMonthReport(in));
     GridPrintSettings s;
     s.header = u"营业情况月报表"_s;
     s.numberFormat = u"0.00"_s;   // as the window prints its figures
     QTemporaryDir dir;
     const GridPrint print = gridPrint(grid.view(), s);
     const int pages = int(print.pages.size());
-    // what any PDF costs (the file, the fonts): the first page alone, its runs taken in turn with the whole
-    const auto [pdf, first] = BenchData::bestCpuInTurn([&] { gridToPdf(grid.view(), s, dir.filePath(u"month.pdf"_s)); }, [&] {
-        QPrinter printer(QPrinter::HighResolution);
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(dir.filePath(u"first.pdf"_s));
-        printer.setPageLayout(print.layout());
-        paintPages(&printer, {print.pages.first()});
-    });
+    // in turn: the print to PDF; the grid's rows read; the first page alone; the pages as a bare painter
+    // draws them
+    const BenchData::InTurn t2({{[&] { gridToPdf(grid.view(), s, dir.filePath(u"month.pdf"_s)); }},
+                                {[&] { grid.setRecordset(MonthReport::ShowMonthReport(in)); }},
+                                {[&] {
+                                    QPrinter printer(QPrinter::HighResolution);
+                                    printer.setOutputFormat(QPrinter::PdfFormat);
+                                    printer.setOutputFileName(dir.filePath(u"first.pdf"_s));
+                                    printer.setPageLayout(print.layout());
+                                    paintPages(&printer, {print.pages.first()});
+                                }},
+                                {[&] { BenchData::drawPagesBare(print.pages, print.layout(), dir.filePath(u"bare.pdf"_s)); }}});
+    const double pdf = t2.best(0), show = t2.best(1), first = t2.best(2);
     // every figure of the grid a text of its own on the pages
     QSet<QString> printed;
     for (const PrintPage &p : print.pages)
@@ -244,17 +251,10 @@ void monthReport()
                 "(%.0f pages/s after it); %d of %d figures not printed whole\n",
                 grid.rowCount(), show, pages, pdf, first, pages > 1 && pdf > first ? (pages - 1) / (pdf - first) : 0.0, broken,
                 figures);
-    // the grid's rows read, the first page, and the others as a bare painter draws them in this run
-    // (all the pages drawn bare less the first alone)
-    const auto [allBare, firstBare] = BenchData::bestCpuInTurn(
-        [&] { BenchData::drawPagesBare(print.pages, print.layout(), dir.filePath(u"bare.pdf"_s)); },
-        [&] { BenchData::drawPagesBare({print.pages.first()}, print.layout(), dir.filePath(u"bare1.pdf"_s)); });
-    const double later = std::max(0.0, allBare - firstBare);
-    std::printf("the later pages drawn bare: %.4f s\n", later);
-    const double ref = show + first + later;
-    // the print (its layout and drawing) beside its pages drawn bare in this run: judged as the other print
-    // beside its bare drawing (clockstats_merged_everything); the two ends of one run are about as long
-    benchResult("revenuereports_month_report_pdf", pdf, ref > 0 ? pdf / ref : 0.0, 1.5);
+    std::printf("the pages drawn bare: %.4f s\n", t2.best(3));
+    // the print (its layout and drawing) beside the grid's rows read and its pages drawn bare, as the other
+    // print beside its bare drawing (clockstats_merged_everything)
+    benchResult("revenuereports_month_report_pdf", pdf, t2.ratio({0}, {1, 3}), 1.5);
 }
 
 // the per-item statistics over the whole demo month, all items and cashiers
@@ -262,7 +262,6 @@ void soldStatistics()
 {
     const SoldStatistics::Input in{kFrom, kTo, QString(), QString(), u"2025-04-01 08:00"_s};
     int staged = 0;
-    const double run = best([&] { staged = SoldStatistics::run(in); });
     const QString sql =
         u"Select 1,x.P,Count(*),0,0,0,0,0 From (Select Distinct BillID As B,HandCode As H,PriceID As P From Orders"
         " Where RecvTime>=? And RecvTime<=? And ItemNum>0) x Group By x.P"
@@ -279,9 +278,10 @@ void soldStatistics()
     const QString lookBack = u"2025-02-26 08:00:00"_s;
     const QVariantList params{kFrom, kTo, kFrom, kTo, kFrom, kTo, kFrom, kTo, kFrom, kFrom, kFrom, kFrom, lookBack, kTo, kFrom, kTo};
     qint64 check = 0;
-    const double bare = best([&] { check = readAll(sql, params); });
+    const BenchData::InTurn t({{[&] { staged = SoldStatistics::run(in); }}, {[&] { check = readAll(sql, params); }}});
+    const double run = t.best(0), bare = t.best(1);
     std::printf("per-item statistics: %d rows, %.3f s beside the grouped query %.3f s (checksum %lld)\n", staged, run, bare, check);
-    benchResult("revenuereports_sold_statistics", run, run / bare, 3.0);
+    benchResult("revenuereports_sold_statistics", run, t.ratio({0}, {1}), 3.0);
 }
 }
 
