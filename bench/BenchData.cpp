@@ -269,6 +269,12 @@ double InTurn::ratio(const std::function<double(const std::vector<double> &)> &o
     return n % 2 ? ratios[n / 2] : (ratios[n / 2 - 1] + ratios[n / 2]) / 2;
 }
 
+Beside beside(const Timed &measure, const Timed &reference, int rounds)
+{
+    const InTurn t({measure, reference}, rounds);
+    return {t.best(0), t.best(1), t.ratio({0}, {1})};
+}
+
 namespace Floor {
 
 namespace {

@@ -76,6 +76,11 @@ public:
 private:
     std::vector<std::vector<double>> m_runs;   // each measure's runs, a round each
 };
+// a measure beside its reference, in turn: the best of each and their ratio
+struct Beside {
+    double seconds, reference, ratio;
+};
+Beside beside(const Timed &measure, const Timed &reference, int rounds = 5);
 // every value of the rows made a text, the least any print or list of them costs (answers their
 // total length, so that the work is kept)
 qint64 everyValueAsText(const Recordset &rows);

@@ -29,14 +29,10 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-// a measure beside its reference, their runs taken in turn: the line's seconds and ratio
-struct Pair {
-    double seconds, reference, ratio;
-};
-Pair inTurn(const std::function<void()> &f, const std::function<void()> &g)
+// a window's list and its bare select, their runs taken in turn: a slow spell falls on both alike
+BenchData::Beside inTurn(const std::function<void()> &f, const std::function<void()> &g)
 {
-    const BenchData::InTurn t({{f}, {g}});
-    return {t.best(0), t.best(1), t.ratio({0}, {1})};
+    return BenchData::beside({f}, {g});
 }
 
 using BenchData::MonthStart;

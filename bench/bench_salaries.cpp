@@ -1,6 +1,6 @@
 // Times the salary sheet calculation over the busy demo month (a copy, its staff grown to a
 // thousand with both months' sheets and attendance results): the whole sheet and one row, each
-// beside the best set-based form of the same values (one UPDATE per item, row-wise ones as a
+// in turn with the best set-based form of the same values (one UPDATE per item, row-wise ones as a
 // correlated UPDATE through the view, one transaction).
 #include "BenchData.h"
 #include "BenchResult.h"
@@ -90,26 +90,26 @@ int main(int argc, char **argv)
                 s.previousMonth);
 
     const QDate today(2025, 3, 25);
-    const double sheet = BenchData::bestCpu([&] { SalaryCalc::RecalculateSheet(s, nullptr, today); });
-    const double sheetRef = BenchData::bestCpu([&] { reference(s, 0); });
-    std::printf("sheet: %.3f s, reference %.3f s\n", sheet, sheetRef);
-    benchResult("salary_sheet", sheet, sheetRef > 0 ? sheet / sheetRef : 0.0, 3.0);
+    // each beside its reference, in turn
+    const BenchData::InTurn sheet({{[&] { SalaryCalc::RecalculateSheet(s, nullptr, today); }}, {[&] { reference(s, 0); }}});
+    std::printf("sheet: %.3f s, reference %.3f s\n", sheet.best(0), sheet.best(1));
+    benchResult("salary_sheet", sheet.best(0), sheet.ratio({0}, {1}), 3.0);
 
     const int id = DBConn().scalar(u"select max(id) from S_Salary where year=2025 and month=3 and ItemFlag=1"_s).toInt();
-    const double row = BenchData::bestCpu([&] {
-        Transaction tx;
-        for (int k = 0; k < 20; ++k)
-            SalaryCalc::RecalculateRow(s, id);
-        tx.commit();
-    });
-    const double rowRef = BenchData::bestCpu([&] {
-        Transaction tx;
-        for (int k = 0; k < 20; ++k)
-            reference(s, id);
-        tx.commit();
-    });
-    std::printf("row (20 saves): %.4f s, reference %.4f s\n", row, rowRef);
-    benchResult("salary_row", row / 20, rowRef > 0 ? row / rowRef : 0.0, 3.0);
+    const BenchData::InTurn row({{[&] {
+                                     Transaction tx;
+                                     for (int k = 0; k < 20; ++k)
+                                         SalaryCalc::RecalculateRow(s, id);
+                                     tx.commit();
+                                 }},
+                                 {[&] {
+                                     Transaction tx;
+                                     for (int k = 0; k < 20; ++k)
+                                         reference(s, id);
+                                     tx.commit();
+                                 }}});
+    std::printf("row (20 saves): %.4f s, reference %.4f s\n", row.best(0), row.best(1));
+    benchResult("salary_row", row.best(0) / 20, row.ratio({0}, {1}), 3.0);
     const bool plans = BenchData::planCheck();
     DBConn().close();
     return plans ? 0 : 1;

@@ -1,5 +1,5 @@
-// Times the sales summaries over the busy demo month, click to grid and rendered report, each beside
-// the best grouped queries of the same figures.
+// Times the sales summaries over the busy demo month, click to grid and rendered report, each in turn
+// with the best grouped queries of the same figures.
 #include "BenchData.h"
 #include "BenchResult.h"
 #include "salesreports/ChargeList.h"
@@ -31,8 +31,6 @@ const QDateTime kTo(QDate(2025, 4, 1), QTime(7, 59, 59));
 const QString kFromText = u"2025-03-01 08:00:00"_s;
 const QString kToText = u"2025-04-01 07:59:59"_s;
 
-double best(const std::function<void()> &f) { return BenchData::bestCpu(f, 3); }
-
 qint64 readAll(const QString &sql, const QVariantList &params)
 {
     Recordset r = DBConn().query(sql, params);
@@ -45,24 +43,23 @@ qint64 readAll(const QString &sql, const QVariantList &params)
 int g_printed = 0;
 
 // click to grid and rendered report of one window
-double clickToReport(ItemSummaryWindow &w)
+BenchData::Timed clickToReport(ItemSummaryWindow &w)
 {
     w.picker(0)->setDateTime(kFrom);
     w.picker(1)->setDateTime(kTo);
-    return best([&] {
+    return {[&w] {
         w.runStatistics();
         w.printReport();
-    });
+    }};
 }
 
 void groupSummary()
 {
     frmRptSumPrice_Group w;
-    const double run = clickToReport(w);
     const QVariantList p{kFromText, kToText};
     const QString walkIn = DBConn().dialect().blank(u"BookingNo"_s) + u"=''"_s;
     qint64 check = 0;
-    const double bare = best([&] {
+    const auto [run, bare, ratio] = BenchData::beside(clickToReport(w), {[&] {
         check = readAll(u"Select PriceID,Sum(Case When %1 Then ItemNum Else 0 End),Sum(Case When %1 Then RecvMoney Else 0 End),"
                         "Sum(Case When %1 Then 0 Else ItemNum End),Sum(Case When %1 Then 0 Else RecvMoney End),"
                         "Sum(Group_TcMoney) From Orders Where RecvTime>=? And RecvTime<=? Group By PriceID"_s.arg(walkIn),
@@ -72,26 +69,25 @@ void groupSummary()
                         p)
               + readAll(u"Select PayMentCode,Sum(Item_Money) From Card_ACList Where ModiTime>=? And ModiTime<=? Group By PayMentCode"_s,
                         p);
-    });
+    }});
     std::printf("walk-in and group: %d grid rows, %d prints, %.3f s beside the grouped queries %.3f s (checksum %lld)\n",
                 w.grid()->rowCount(), g_printed, run, bare, check);
-    benchResult("salesreports_group", run, run / bare, 3.0);
+    benchResult("salesreports_group", run, ratio, 3.0);
 }
 
 void departmentSummary()
 {
     frmRptSumPrice_AcDepart w;
-    const double run = clickToReport(w);
     qint64 check = 0;
-    const double bare = best([&] {
+    const auto [run, bare, ratio] = BenchData::beside(clickToReport(w), {[&] {
         check = readAll(u"Select o.PriceID,Sum(o.ItemNum),Sum(o.ShouldMoney),Sum(o.RecvMoney),o.Depart_Name,p.PriceName,p.Depart_Name"
                         " From Orders o Join Prices p On p.PriceID=o.PriceID Where o.RecvTime>=? And o.RecvTime<=?"
                         " Group By o.PriceID,o.Depart_Name,p.PriceName,p.Depart_Name"_s,
                         {kFromText, kToText});
-    });
+    }});
     std::printf("by department: %d grid rows, %.3f s beside the grouped query %.3f s (checksum %lld)\n",
                 w.grid()->rowCount(), run, bare, check);
-    benchResult("salesreports_department", run, run / bare, 3.0);
+    benchResult("salesreports_department", run, ratio, 3.0);
 }
 
 // each contract report kind for every contract: stage and render, beside the grouped query of its figures
@@ -123,18 +119,17 @@ void contractReports()
                  {ContractReports::SalerItems, "salesreports_saler_items", items}};
     for (const auto &k : kinds) {
         int staged = 0;
-        const double run = best([&] {
+        qint64 check = 0;
+        const auto [run, bare, ratio] = BenchData::beside({[&] {
             staged = ContractReports::run(k.kind, {kFromText, kToText, 0}).staged;
             ReportEngine r;
             r.setTemplate(ReportEngine::templatePath(ContractReports::templateName(k.kind)));
             r.setSelectionFormula(Staging(u"RptAllSum"_s).selectionFormula());
             r.run();
-        });
-        qint64 check = 0;
-        const double bare = best([&] { check = readAll(k.bare, p); });
+        }}, {[&] { check = readAll(k.bare, p); }});
         std::printf("%s: %d rows staged and rendered %.3f s beside the grouped query %.3f s (checksum %lld)\n", k.name, staged,
                     run, bare, check);
-        benchResult(k.name, run, run / bare, 3.0);
+        benchResult(k.name, run, ratio, 3.0);
     }
 }
 
@@ -164,24 +159,23 @@ void roomItemSummary()
             RoomItemSummary::Params p = f ? filtered : all;
             p.byOpeningTime = opening;
             int rows = 0;
-            const double run = best([&] {
-                const auto r = RoomItemSummary::run(p);
-                Recordset grid = DBConn().query(RoomItemSummary::gridSql(), {g().LoginUserCode, r.mark.stamp});
-                rows = grid.recordCount();
-            });
             const QString table = opening ? u"Center_Orders"_s : u"Orders"_s;
             const QString time = opening ? u"o.ModiTime"_s : u"o.RecvTime"_s;
             qint64 check = 0;
-            const double bare = best([&] {
+            const auto [run, bare, ratio] = BenchData::beside({[&] {
+                const auto r = RoomItemSummary::run(p);
+                Recordset grid = DBConn().query(RoomItemSummary::gridSql(), {g().LoginUserCode, r.mark.stamp});
+                rows = grid.recordCount();
+            }}, {[&] {
                 check = readAll(u"Select h.HouseType,Sum(o.ItemNum),p.PriceType,p.PriceID From %1 o Join Prices p On p.PriceID=o.PriceID"
                                 " Left Join (Select HouseCode,Min(HouseType) As HouseType From Houses Group By HouseCode) h"
                                 " On h.HouseCode=o.HouseCode Where %2>=? And %2<=? And o.ItemNum<>0"
                                 " Group By h.HouseType,p.PriceType,p.PriceID,p.PriceName,p.Depart_Name"_s.arg(table, time),
                                 {kFromText, kToText});
-            });
+            }});
             const QString name = u"salesreports_room_%1%2"_s.arg(opening ? u"opening"_s : u"checkout"_s, f ? u"_filtered"_s : QString());
             std::printf("%s: %d rows %.3f s beside the grouped query %.3f s (checksum %lld)\n", qPrintable(name), rows, run, bare, check);
-            benchResult(name.toLatin1().constData(), run, run / bare, 3.0);
+            benchResult(name.toLatin1().constData(), run, ratio, 3.0);
         }
 }
 
@@ -197,19 +191,19 @@ void chargeList()
         int rows = 0;
         qint64 check = 0;
         // a few milliseconds each: their runs taken in turn
-        const auto [run, bare] = BenchData::bestCpuInTurn([&] {
+        const auto [run, bare, ratio] = BenchData::beside({[&] {
             const ChargeList::Query list = ChargeList::listQuery(p);
             Recordset r = DBConn().query(list.sql, list.params);
             const std::optional<QString> totals = ChargeList::totalsOfRows(r);
             rows = r.recordCount() + (totals ? 1 : 0);
-        }, [&] {
+        }}, {[&] {
             check = readAll(u"Select ContractID,ARMoney,BillCode,ARTime,RecvTime From Contract_ARList Where ARTime>=? And ARTime<=?"
                             " Order By ARTime"_s,
                             {kFromText, kToText});
-        });
+        }});
         const char *name = method ? "salesreports_charges_method" : "salesreports_charges";
         std::printf("%s: %d rows %.3f s beside the bare list select %.3f s (checksum %lld)\n", name, rows, run, bare, check);
-        benchResult(name, run, run / bare, 3.0);
+        benchResult(name, run, ratio, 3.0);
     }
 }
 }
@@ -246,13 +240,12 @@ void timeBands()
         for (int i = 0; i < w.pointList()->count(); ++i)   // 08:00, 11:00, 14:00, ... 08:00 the next day
             w.pointList()->item(i)->setCheckState(i % 6 == 0 && i / 6 < 8 ? Qt::Checked : Qt::Unchecked);
         const int before = g_printed;
-        const double run = best([&] { w.runChart(); });
         qint64 check = 0;
-        const double bare = best([&] { check = readAll(r.grouped, r.params); });
+        const auto [run, bare, ratio] = BenchData::beside({[&] { w.runChart(); }}, {[&] { check = readAll(r.grouped, r.params); }});
         std::printf("%s: %d bands, %d prints, %.3f s beside the grouped query %.3f s (checksum %lld)\n", r.name,
                     DBConn().scalar(u"Select Count(*) From RptAllSum Where UserCode='bench'"_s).toInt(),
                     g_printed - before, run, bare, check);
-        benchResult(r.name, run, run / bare, 3.0);
+        benchResult(r.name, run, ratio, 3.0);
         w.close();
     }
 }
