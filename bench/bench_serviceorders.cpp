@@ -26,31 +26,25 @@ namespace {
 
 const QString kFrom = u"2025-03-01 08:00:00"_s, kTo = u"2025-04-01 07:59:59"_s;
 
-double bareSelect(const SqlPiece &fromWhere, const QString &orderBy, int *rows)
+void bareSelect(const SqlPiece &fromWhere, const QString &orderBy, int *rows)
 {
-    const double c0 = BenchData::cpuSeconds();
     Recordset r = DBConn().query(OrderQuery::selectList() + fromWhere.text + u" ORDER BY "_s + orderBy, fromWhere.params);
     *rows = r.recordCount();
-    return BenchData::cpuSeconds() - c0;
 }
 
-double bareGroups(const SqlPiece &fromWhere, const QString &column)
+void bareGroups(const SqlPiece &fromWhere, const QString &column)
 {
-    const double c0 = BenchData::cpuSeconds();
     Recordset r = DBConn().query(u"select distinct "_s + column + u" "_s + fromWhere.text, fromWhere.params);
     r.setSort(column.section(u'.', 1) + u" Asc"_s);
-    return BenchData::cpuSeconds() - c0;
 }
 
 // the totals of a node's rows in one select over the query and the node's condition
-double bareTotals(const SqlPiece &fromWhere, const SqlPiece &condition)
+void bareTotals(const SqlPiece &fromWhere, const SqlPiece &condition)
 {
-    const double c0 = BenchData::cpuSeconds();
     DBConn().query(u"Select Sum(Center_Orders.ItemNum),Sum(CASE WHEN Center_Orders.BillID>0 THEN 1 ELSE 0 END),"
                    "Sum(CASE WHEN Center_Orders.BillID>0 THEN Center_Orders.ItemNum ELSE 0 END),Count(Center_Orders.ID)"_s
                        + fromWhere.text + condition.text,
                    fromWhere.params + condition.params);
-    return BenchData::cpuSeconds() - c0;
 }
 
 // the window's query with its tree and totals, beside the bare ordered select and the bare grouped
@@ -78,52 +72,62 @@ void query()
                  u"Depart_Name,Center_Orders.ModiTime"_s, u"Prices.Depart_Name"_s,
                  u" And Center_Orders.PriceId in (select PriceId FROM Prices where Depart_Name=?)"_s}};
     for (const auto &run : runs) {
-        double best = 1e9, bare = 1e9, click = 1e9, bareClick = 1e9, pass = 1e9;
         int rows = 0, bareRows = 0, nodes = 0, shown = 0, passPicked = 0;
-        for (int k = 0; k < 2; ++k) {
-            const double c0 = BenchData::cpuSeconds();
-            w.option(run.option)->click();
-            best = std::min(best, BenchData::cpuSeconds() - c0);
-            rows = w.grid()->rowCount();
-            const SqlPiece fromWhere{w.orderFromWhere(), w.orderFromWhereParams()};
-            bare = std::min(bare, bareSelect(fromWhere, run.order, &bareRows) + bareGroups(fromWhere, run.group));
+        // the query once untimed: its rows and the node clicked
+        w.option(run.option)->click();
+        const SqlPiece fromWhere{w.orderFromWhere(), w.orderFromWhereParams()};
+        QTreeWidgetItem *node = nullptr;
+        const auto busiest = [&] {
             QTreeWidgetItem *root = w.tree()->root();
             nodes = root->childCount();
-            QTreeWidgetItem *node = root->child(std::min(nodes - 1, 1));
-            const double c1 = BenchData::cpuSeconds();
-            w.tree()->choose(node);
-            click = std::min(click, BenchData::cpuSeconds() - c1);
-            shown = w.grid()->rowCount();
-            // an item under a department group keeps the item's rows
-            const bool item = GroupingTree::nodeKey(node).startsWith(u"P_"_s);
-            const QVariant chosen = GroupingTree::valueOf(node);
-            // the click filters the loaded rows in memory: the reference is the bare pass over the same rows
-            // that picks the node's, beside the node's totals select
-            const Recordset loaded = DBConn().query(OrderQuery::selectList() + fromWhere.text, fromWhere.params);
-            const int column = loaded.fieldIndex(item ? u"PriceId"_s : run.group.section(u'.', 1));
-            const double p0 = BenchData::cpuSeconds();
-            int picked = 0;
-            for (int r = 0; r < loaded.recordCount(); ++r)
-                picked += loaded.valueAt(r, column) == chosen ? 1 : 0;
-            pass = std::min(pass, BenchData::cpuSeconds() - p0);
-            bareClick = std::min(bareClick, bareTotals(fromWhere, {item ? u" And Center_Orders.PriceId=?"_s : run.nodeCondition,
-                                                                   {chosen}}));
-            passPicked = picked;
-        }
+            node = root->child(std::min(nodes - 1, 1));
+        };
+        busiest();
+        // an item under a department group keeps the item's rows
+        const bool item = GroupingTree::nodeKey(node).startsWith(u"P_"_s);
+        const QVariant chosen = GroupingTree::valueOf(node);
+        // the click filters the loaded rows in memory: the reference is the bare pass over the same rows
+        // that picks the node's, beside the node's totals select
+        const Recordset loaded = DBConn().query(OrderQuery::selectList() + fromWhere.text, fromWhere.params);
+        const int column = loaded.fieldIndex(item ? u"PriceId"_s : run.group.section(u'.', 1));
+        const BenchData::InTurn t({{[&] {
+                                       w.option(run.option)->click();
+                                       rows = w.grid()->rowCount();
+                                   }},
+                                   {[&] {
+                                       bareSelect(fromWhere, run.order, &bareRows);
+                                       bareGroups(fromWhere, run.group);
+                                   }},
+                                   {[&] {
+                                        w.tree()->choose(node);
+                                        shown = w.grid()->rowCount();
+                                    },
+                                    busiest},
+                                   {[&] {
+                                       int picked = 0;
+                                       for (int r = 0; r < loaded.recordCount(); ++r)
+                                           picked += loaded.valueAt(r, column) == chosen ? 1 : 0;
+                                       passPicked = picked;
+                                   }},
+                                   {[&] {
+                                       bareTotals(fromWhere,
+                                                  {item ? u" And Center_Orders.PriceId=?"_s : run.nodeCondition, {chosen}});
+                                   }}},
+                                  2);
+        const double best = t.best(0), bare = t.best(1), click = t.best(2), pass = t.best(3), bareClick = t.best(4);
         std::printf("%s: %d rows, %d nodes in %.3f s; bare select %d rows and grouped select %.3f s;"
                     " click %d rows in %.3f s, pass over the rows %.3f s (%d picked), bare totals %.3f s (%s)\n",
                     run.name, rows, nodes, best, bareRows, bare, shown, click, pass, passPicked, bareClick,
                     qPrintable(w.totalsLabel()->text()));
-        benchResult(run.name, best, best / bare, 3.0);
-        benchResult(run.click, click, click / (pass + bareClick), 3.0);
+        benchResult(run.name, best, t.ratio({0}, {1}), 3.0);
+        benchResult(run.click, click, t.ratio({2}, {3, 4}), 3.0);
     }
     db.close();
 }
 
 // the month's reductions with the quantity left after each, in one windowed query
-double windowedRemainders(int *rows, qint64 *check)
+void windowedRemainders(int *rows, qint64 *check)
 {
-    const double c0 = BenchData::cpuSeconds();
     Recordset r = DBConn().query(
         u"select x.*,Prices.PriceName,Center_Bills.BillCode,Center_Bills.BookingNo from"
         " (select Center_Orders.*,sum(ItemNum) over (partition by SourceId,HouseCode,HandCode,PriceId,EmpCode order by ID)"
@@ -138,7 +142,6 @@ double windowedRemainders(int *rows, qint64 *check)
         sum += Money::fromVariant(r.value(after)).units();
     *rows = r.recordCount();
     *check = sum;
-    return BenchData::cpuSeconds() - c0;
 }
 
 void staging()
@@ -146,20 +149,16 @@ void staging()
     Database &db = DBConn();
     db.openSqlite(BenchData::busyMonth());
     g().LoginUserCode = u"bench"_s;
-    double best = 1e9, bare = 1e9;
     int staged = 0, bareRows = 0;
     qint64 check = 0;
-    for (int k = 0; k < 2; ++k) {
-        const double c0 = BenchData::cpuSeconds();
-        staged = CancelOrders::StageCancelOrders({kFrom, kTo, u"(全部)"_s, QString()});
-        best = std::min(best, BenchData::cpuSeconds() - c0);
-        bare = std::min(bare, windowedRemainders(&bareRows, &check));
-    }
+    const auto [best, bare, ratio] =
+        BenchData::beside({[&] { staged = CancelOrders::StageCancelOrders({kFrom, kTo, u"(全部)"_s, QString()}); }},
+                          {[&] { windowedRemainders(&bareRows, &check); }}, 2);
     const qint64 stagedSum = Money::fromVariant(
         db.scalar(u"select sum(AfterNum) from Temp_CancelOrder_Query where UserCode='bench'"_s)).units();
     std::printf("staging: %d reductions in %.3f s (remainders %s the windowed query's); windowed query %d rows in %.3f s\n",
                 staged, best, stagedSum == check ? "equal to" : "DIFFERENT from", bareRows, bare);
-    benchResult("serviceorders_stage_reductions", best, best / bare, 3.0);
+    benchResult("serviceorders_stage_reductions", best, ratio, 3.0);
 
     // the report window over the staged month: grid and tree under 手牌 and 服务项目, and a node click
     frmQuery_Cancel_CO w;
@@ -172,27 +171,26 @@ void staging()
     } loads[] = {{1, "serviceorders_reductions_hand", u"Center_Orders.HandCode"_s},
                  {4, "serviceorders_reductions_item", u"Center_Orders.PriceId,Prices.PriceName"_s}};
     for (const auto &load : loads) {
-        double window = 1e9, bareLoad = 1e9, click = 1e9;
-        for (int k = 0; k < 2; ++k) {
-            const double c0 = BenchData::cpuSeconds();
-            w.option(load.option)->click();
-            QTreeWidgetItem *root = w.tree()->root();
-            if (root->childCount() > 0)
-                w.tree()->choose(root->child(0));
-            window = std::min(window, BenchData::cpuSeconds() - c0);
-            const double c1 = BenchData::cpuSeconds();
-            w.tree()->choose(root);
-            click = std::min(click, BenchData::cpuSeconds() - c1);
-            const double c2 = BenchData::cpuSeconds();
-            db.query(u"select * from Temp_CancelOrder_Query where UserCode='bench' order by SourceId,OperateTime"_s);
-            QVariantList params;
-            const QString from = CancelOrders::reductionsFrom({kFrom, kTo, QString(), QString()}, params);
-            db.query(u"select distinct "_s + load.column + u" "_s + from + u" order by "_s + load.column.section(u',', 0, 0), params);
-            bareLoad = std::min(bareLoad, BenchData::cpuSeconds() - c2);
-        }
+        // the load and a click on its first node, a further click on the root, beside the bare selects, in turn
+        const BenchData::InTurn t({{[&] {
+                                       w.option(load.option)->click();
+                                       QTreeWidgetItem *root = w.tree()->root();
+                                       if (root->childCount() > 0)
+                                           w.tree()->choose(root->child(0));
+                                   }},
+                                   {[&] { w.tree()->choose(w.tree()->root()); }},
+                                   {[&] {
+                                       db.query(u"select * from Temp_CancelOrder_Query where UserCode='bench' order by SourceId,OperateTime"_s);
+                                       QVariantList params;
+                                       const QString from = CancelOrders::reductionsFrom({kFrom, kTo, QString(), QString()}, params);
+                                       db.query(u"select distinct "_s + load.column + u" "_s + from + u" order by "_s
+                                                    + load.column.section(u',', 0, 0),
+                                                params);
+                                   }}},
+                                  2);
         std::printf("%s: %d rows, %d nodes, load and click %.3f s (a further click %.3f s), bare selects %.3f s\n",
-                    load.name, w.grid()->rowCount(), w.tree()->root()->childCount(), window, click, bareLoad);
-        benchResult(load.name, window, window / bareLoad, 3.0);
+                    load.name, w.grid()->rowCount(), w.tree()->root()->childCount(), t.best(0), t.best(1), t.best(2));
+        benchResult(load.name, t.best(0), t.ratio({0}, {2}), 3.0);
     }
     db.exec(u"delete from Temp_CancelOrder_Query where UserCode='bench'"_s);
     db.close();
