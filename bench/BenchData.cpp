@@ -230,7 +230,7 @@ InTurn::InTurn(const std::vector<Timed> &measures, int rounds) : m_runs(measures
                 measures[m].run();
                 spent += cpuSeconds() - t0;
                 ++calls;
-            } while (spent < Least);
+            } while (spent < Least && !measures[m].once);
             m_runs[m].push_back(spent / calls);
             total += spent;
         }

@@ -49,10 +49,12 @@ double cpuSeconds();
 // the machine's load
 double bestWall(const std::function<void()> &f, int runs = 3);
 double bestCpu(const std::function<void()> &f, int runs = 3);
-// one side of a ratio: what is timed, and what is made ready before each run of it, untimed
+// one side of a ratio: what is timed, and what is made ready before each run of it, untimed; `once`:
+// run once a round however short (what its ready makes serves one run)
 struct Timed {
     std::function<void()> run;
     std::function<void()> ready = {};
+    bool once = false;
 };
 // Measures taken in turn round by round, each run in this thread's CPU time: a run repeats its measure
 // until it has taken 50 ms and counts their mean, and rounds go on past `rounds` until they have taken

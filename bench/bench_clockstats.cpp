@@ -45,17 +45,15 @@ Recordset sample(const QString &sql)
 }
 
 // the read and one pass over the rows: the floor any count over them stands on
-double barePass(qint64 *units)
+void barePass(qint64 *units)
 {
     const BenchData::Own own;   // the reference
-    const double c0 = BenchData::cpuSeconds();
     Recordset r = DBConn().query(kRows);
     const int price = r.fieldIndex(u"PriceID"_s), num = r.fieldIndex(u"ItemNum"_s);
     qint64 sum = 0;
     for (r.moveFirst(); !r.eof(); r.moveNext())
         sum += Money::fromVariant(r.value(num)).units() + r.value(price).toString().size();
     *units = sum;
-    return BenchData::cpuSeconds() - c0;
 }
 
 void clocksBefore()
@@ -70,9 +68,8 @@ void clocksBefore()
 
     qint64 check = 0, total = 0;
     int groups = 0, rows = 0;
-    // the best of five on both sides, taken in turn: each takes a few hundred ms, which a busy machine
-    // swings
-    const auto [bare, index] = BenchData::bestCpuInTurn([&] { barePass(&check); }, [&] {
+    // both sides taken in turn: each takes a few hundred ms, which a busy machine swings
+    const BenchData::InTurn t({{[&] { barePass(&check); }}, {[&] {
         Recordset r = db.query(kRows);
         rows = r.recordCount();
         const StatConditions::BillClockIndex idx(r);
@@ -91,7 +88,8 @@ void clocksBefore()
             ++groups;
             total += idx.count(b, e, list).units();
         }
-    }, 5);
+    }}});
+    const double bare = t.best(0), index = t.best(1);
 
     // the recordset form on single bills agrees with the index
     Recordset all = db.query(kRows);
@@ -115,7 +113,7 @@ void clocksBefore()
                 qPrintable(list), total, check);
     std::printf("bare pass %.3f s, index %.3f s; recordset form on %d sampled bills (their reads apart) %.3f s, %d differ\n", bare, index,
                 sampled, recordsetForm, differ);
-    benchResult("clockstats_clocks_before_index", index, index / bare, 3.0);
+    benchResult("clockstats_clocks_before_index", index, t.ratio({1}, {0}), 3.0);
     db.close();
 }
 
@@ -152,15 +150,14 @@ QString orderedSql(int basis)
                         " Order By EmpCode,SourceID,WorkSele,HandCode,ID"_s;
 }
 
-double orderedRead(int basis)
+qint64 orderedRead(int basis, int *rows)
 {
-    const double c0 = BenchData::cpuSeconds();
     Recordset r = DBConn().query(orderedSql(basis), {kFrom, kTo});
     qint64 sum = 0;
     for (r.moveFirst(); !r.eof(); r.moveNext())
         sum += r.value(1).toLongLong() + r.value(0).toString().size();
-    std::printf("  ordered read basis %d: %d rows (checksum %lld)\n", basis, r.recordCount(), sum);
-    return BenchData::cpuSeconds() - c0;
+    *rows = r.recordCount();
+    return sum;
 }
 
 void engine()
@@ -174,27 +171,33 @@ void engine()
         top << codes.text(u"PriceID"_s);
     for (int basis = 0; basis < 2; ++basis) {
         makeTemplate(top, basis == 1);
-        double bare = 1e9, run = 1e9;
-        for (int k = 0; k < 3; ++k) {
-            bare = std::min(bare, orderedRead(basis));
-            db.exec(u"Delete From RptAllSum Where UserCode='bench'"_s);
-            ClockStatsParams p;
-            p.templateName = u"bench"_s;
-            p.basis = basis;
+        ClockStatsParams p;
+        p.templateName = u"bench"_s;
+        p.basis = basis;
+        const auto engineRun = [&] {
             ClockStatsState state;
-            const double c0 = BenchData::cpuSeconds();
             if (!RunClockStats(p, kFrom, kTo, kFrom, state))
                 std::printf("  run failed: %s\n", qPrintable(Messages::lastText()));
-            run = std::min(run, BenchData::cpuSeconds() - c0);
-        }
+        };
+        const auto cleared = [&db] { db.exec(u"Delete From RptAllSum Where UserCode='bench'"_s); };
+        cleared();
+        engineRun();   // the rows it stages are what the floor inserts
+        int rows = 0;
+        qint64 sum = 0;
+        // beside the ordered read, and the floor (the ordered read into plain structs, the rows the run
+        // staged inserted bare), in turn
+        const BenchData::InTurn t({{engineRun, cleared},
+                                   {[&] { sum = orderedRead(basis, &rows); }},
+                                   BenchData::Floor::reading(orderedSql(basis), {kFrom, kTo}),
+                                   BenchData::Floor::inserting(u"RptAllSum"_s, u"UserCode='bench'"_s)});
+        const double run = t.best(0), bare = t.best(1), floor = t.best(2) + t.best(3);
+        std::printf("  ordered read basis %d: %d rows (checksum %lld)\n", basis, rows, sum);
         std::printf("engine basis %d: %s rows, %.3f s beside the ordered read %.3f s\n", basis,
                     qPrintable(db.scalar(u"Select Count(*) From RptAllSum Where UserCode='bench'"_s).toString()), run, bare);
-        benchResult(basis ? "clockstats_engine_checkout" : "clockstats_engine_opening", run, run / bare, 3.0);
-        // the floor: the ordered read into plain structs, the rows the run staged inserted bare
-        const double floor = BenchData::Floor::read(orderedSql(basis), {kFrom, kTo})
-                             + BenchData::Floor::insert(u"RptAllSum"_s, u"UserCode='bench'"_s);
+        benchResult(basis ? "clockstats_engine_checkout" : "clockstats_engine_opening", run, t.ratio({0}, {1}), 3.0);
         std::printf("  floor %.3f s\n", floor);
-        benchResult(basis ? "clockstats_engine_checkout_floor" : "clockstats_engine_opening_floor", run, run / floor, 3.0);
+        benchResult(basis ? "clockstats_engine_checkout_floor" : "clockstats_engine_opening_floor", run, t.ratio({0}, {2, 3}),
+                    3.0);
     }
     db.exec(u"Delete From RptAllSum Where UserCode='bench'"_s);
     db.exec(u"Delete From System_Setup Where Sub_Item='bench' Or Main_Item='技师钟数-bench'"_s);
@@ -213,52 +216,50 @@ void window()
         top << codes.text(u"PriceID"_s);
     makeTemplate(top, false);
     for (int day = 0; day < 2; ++day) {
-        // each side the better of two runs: the first run after opening reads the month's pages in,
-        // which is the engine's cost in either place, not the window's
+        // in turn: the window's whole run (a window made anew for each, untimed); the steps after the engine,
+        // once more on the rows the run left; the engine alone over the same period. The first run after
+        // opening reads the month's pages in, which is the engine's cost in either place.
         std::unique_ptr<frmEmp_SumZS> w;
-        double whole = 1e9;
-        for (int pass = 0; pass < 2; ++pass) {
-            w = std::make_unique<frmEmp_SumZS>();
-            w->templateBox()->setCurrentIndex(w->templateBox()->findText(u"bench"_s));
-            w->picker(0)->setDateTime(QDateTime::fromString(kFrom, u"yyyy-MM-dd HH:mm:ss"_s));
-            w->picker(1)->setDateTime(QDateTime::fromString(day ? u"2025-04-01 08:00:00"_s : kTo, u"yyyy-MM-dd HH:mm:ss"_s));
-            w->dayBox()->setChecked(day == 1);
-            w->zeroBox()->setChecked(true);
-            Messages::clear();
-            const double c0 = BenchData::cpuSeconds();
-            w->runStatistics();
-            whole = std::min(whole, BenchData::cpuSeconds() - c0);
-        }
-        // the steps after the engine, once more on the rows the run left
         const QString stamp = kFrom;
-        double after = 0;
-        if (day) {
-            db.exec(u"Delete From RptAllSum Where UserCode='bench'"_s);
-            const double t0 = BenchData::cpuSeconds();
-            w->dayTotals(stamp);
-            after += BenchData::cpuSeconds() - t0;
-        }
-        const double t1 = BenchData::cpuSeconds();
-        w->addTechniciansWithoutClocks(stamp);
-        w->ShowClockStatsRows();
-        after += BenchData::cpuSeconds() - t1;
-        // the engine alone over the same period
         ClockStatsParams p;
         p.templateName = u"bench"_s;
-        double engineAlone = 1e9;
-        for (int pass = 0; pass < 2; ++pass) {
-            ClockStatsState state;
-            db.exec(u"Delete From RptAllSum Where UserCode='bench'"_s);
-            const double e0 = BenchData::cpuSeconds();
-            RunClockStats(p, kFrom, kTo, stamp, state);
-            engineAlone = std::min(engineAlone, BenchData::cpuSeconds() - e0);
-        }
+        const BenchData::InTurn t({{[&] { w->runStatistics(); },
+                                    [&] {
+                                        w = std::make_unique<frmEmp_SumZS>();
+                                        w->templateBox()->setCurrentIndex(w->templateBox()->findText(u"bench"_s));
+                                        w->picker(0)->setDateTime(QDateTime::fromString(kFrom, u"yyyy-MM-dd HH:mm:ss"_s));
+                                        w->picker(1)->setDateTime(
+                                            QDateTime::fromString(day ? u"2025-04-01 08:00:00"_s : kTo, u"yyyy-MM-dd HH:mm:ss"_s));
+                                        w->dayBox()->setChecked(day == 1);
+                                        w->zeroBox()->setChecked(true);
+                                        Messages::clear();
+                                    },
+                                    true},
+                                   {[&] {
+                                        if (day)
+                                            w->dayTotals(stamp);
+                                        w->addTechniciansWithoutClocks(stamp);
+                                        w->ShowClockStatsRows();
+                                    },
+                                    [&] {
+                                        if (day)
+                                            db.exec(u"Delete From RptAllSum Where UserCode='bench'"_s);
+                                    },
+                                    true},
+                                   {[&] {
+                                        ClockStatsState state;
+                                        RunClockStats(p, kFrom, kTo, stamp, state);
+                                    },
+                                    [&] { db.exec(u"Delete From RptAllSum Where UserCode='bench'"_s); },
+                                    true}},
+                                  5);
+        const double whole = t.best(0), after = t.best(1), engineAlone = t.best(2);
         std::printf("window %s: %d engine calls, %.3f s (message %s); after the engine %.3f s; engine alone %.3f s\n",
                     day ? "day by day" : "period", int(w->engineCalls().size()), whole, qPrintable(Messages::lastText()),
                     after, engineAlone);
-        benchResult(day ? "clockstats_window_days" : "clockstats_window_period", whole, whole / engineAlone, day ? 31.0 : 1.5);
+        benchResult(day ? "clockstats_window_days" : "clockstats_window_period", whole, t.ratio({0}, {2}), day ? 31.0 : 1.5);
         benchResult(day ? "clockstats_window_days_after_engine" : "clockstats_window_period_after_engine", after,
-                    after / engineAlone, 0.3);
+                    t.ratio({1}, {2}), 0.3);
     }
     db.exec(u"Delete From RptAllSum Where UserCode In ('bench','Daybench')"_s);
     db.exec(u"Delete From System_Setup Where Sub_Item='bench' Or Main_Item='技师钟数-bench'"_s);
@@ -298,14 +299,9 @@ void merged()
             }
         tx.commit();
     }
-    const double f0 = BenchData::cpuSeconds();
-    ClockStatsOutput::FoldMergedRows(state, nullptr);
-    const double fold = BenchData::cpuSeconds() - f0;
-    const qint64 continued = db.scalar(u"Select Count(*) From RptAllSum Where UserCode In ('benchHB','DaybenchHB')"_s).toLongLong();
-
+    const auto fold = [&] { ClockStatsOutput::FoldMergedRows(state, nullptr); };
     // the bare loop: the same texts, one prepared insert
-    const double b0 = BenchData::cpuSeconds();
-    {
+    const auto bareLoop = [&] {
         Transaction tx;
         Recordset rows = db.query(u"Select %1 From RptAllSum Where UserCode='bench' or UserCode='Daybench' Order By ID"_s.arg(ms.join(u',')));
         PreparedStatement ins(db, u"Insert Into RptAllSum (UserCode,ItemName) Values ('bare',?)"_s);
@@ -318,8 +314,9 @@ void merged()
                 ins.run({text.mid(at, 120)});
         }
         tx.commit();
-    }
-    const double bare = BenchData::cpuSeconds() - b0;
+    };
+    fold();
+    const qint64 continued = db.scalar(u"Select Count(*) From RptAllSum Where UserCode In ('benchHB','DaybenchHB')"_s).toLongLong();
 
     QTemporaryDir dir;
     ReportEngine::setReportFolder(QDir(QStringLiteral(BENCH_SOURCE_DIR)).filePath(u"report"_s));
@@ -329,29 +326,35 @@ void merged()
     report.setSelectionFormula(u"{RptAllSum.UserCode}='bench' or {RptAllSum.UserCode}='Daybench' or {RptAllSum.UserCode}='benchHB'"
                                " or {RptAllSum.UserCode}='DaybenchHB'"_s);
     // the report to PDF: the run (selection and layout), then the pages drawn
-    const double r0 = BenchData::cpuSeconds();
-    report.run();
-    const double layout = BenchData::cpuSeconds() - r0;
-    {
+    double layout = 1e9;
+    const auto print = [&] {
+        const double r0 = BenchData::cpuSeconds();
+        report.run();
+        layout = std::min(layout, BenchData::cpuSeconds() - r0);
         QPrinter printer(QPrinter::HighResolution);
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(dir.filePath(u"merged.pdf"_s));
         printer.setPageLayout(report.pageLayout());
         paintPages(&printer, report.pages());
-    }
-    const double pdf = BenchData::cpuSeconds() - r0;
-    // the floor of drawing those pages: each text and line drawn as it stands by a bare painter, into a PDF
-    const double d0 = BenchData::cpuSeconds();
-    BenchData::drawPagesBare(report.pages(), report.pageLayout(), dir.filePath(u"plain.pdf"_s));
-    const double plain = BenchData::cpuSeconds() - d0;
+    };
+    print();
+    // in turn: the fold (its writes included), the bare loop, the print, and the floor of drawing those
+    // pages: each text and line drawn as it stands by a bare painter, into a PDF
+    const BenchData::InTurn t(
+        {{fold},
+         {bareLoop, [&db] { db.exec(u"Delete From RptAllSum Where UserCode='bare'"_s); }},
+         {print},
+         {[&] { BenchData::drawPagesBare(report.pages(), report.pageLayout(), dir.filePath(u"plain.pdf"_s)); }}},
+        3);
+    const double folded = t.best(0), bare = t.best(1), pdf = t.best(2), plain = t.best(3);
     std::printf("merged print: %lld continuation rows; fold and writes %.3f s, bare loop %.3f s, report to PDF %.3f s "
                 "(%d pages: run and layout %.3f s, drawing %.0f pages/s), pages drawn bare %.3f s\n",
-                continued, fold, bare, pdf, int(report.pages().size()), layout,
+                continued, folded, bare, pdf, int(report.pages().size()), layout,
                 pdf > layout ? report.pages().size() / (pdf - layout) : 0.0, plain);
-    benchResult("clockstats_merged_fold", fold, fold / bare, 3.0);
+    benchResult("clockstats_merged_fold", folded, t.ratio({0}, {1}), 3.0);
     // the fold and the whole print beside the bare loop and the bare drawing, both of this run (the print
     // shapes each distinct text once, the bare drawing every text: about as long)
-    benchResult("clockstats_merged_everything", fold + pdf, (fold + pdf) / (bare + plain), 1.5);
+    benchResult("clockstats_merged_everything", folded + pdf, t.ratio({0, 2}, {1, 3}), 1.5);
     db.exec(u"Delete From RptAllSum Where UserCode In ('bench','Daybench','benchHB','DaybenchHB','bare')"_s);
     db.close();
 }

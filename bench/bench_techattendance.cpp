@@ -1,5 +1,6 @@
 // Times the monthly day grid over the busy demo month (a copy, with a month of leave and a few
-// thousand audited penalties and rewards added): each build beside one query reading the same records.
+// thousand audited penalties and rewards added): each build in turn with one query reading the same
+// records.
 #include "BenchData.h"
 #include "BenchResult.h"
 
@@ -47,33 +48,18 @@ void addRecords(const QDate &month)
     tx.commit();
 }
 
-constexpr int Runs = 3;
-
-// the best of a few runs, each figure measured the same way
-double timeBuild(MonthGrid::State &s, int &rows)
+// The grid's build beside its reference, in turn. The grid stages a row a technician with a text a
+// day: the reference reads the records and inserts as many rows of day texts through one prepared
+// statement in one transaction.
+BenchData::Beside timeBuild(MonthGrid::State &s, const QString &sql, const QVariantList &params)
 {
-    rows = 0;
-    double t = 1e9;
-    for (int k = 0; k < Runs; ++k) {
-        const double t0 = BenchData::cpuSeconds();
-        MonthGrid::BuildMonthGrid(s, nullptr, {}, &rows);
-        t = std::min(t, BenchData::cpuSeconds() - t0);
-    }
-    std::printf("%s: %d rows in %.3f s\n", s.mode == MonthGrid::Leave ? "leave grid" : "penalty grid", rows, t);
-    return t;
-}
-
-// The grid stages a row a technician with a text a day: the reference reads the records and
-// inserts as many rows of day texts through one prepared statement in one transaction
-double timeQuery(const QString &sql, const QVariantList &params, int staged)
-{
-    int n = 0;
-    double t = 1e9;
+    int rows = 0, n = 0;
+    MonthGrid::BuildMonthGrid(s, nullptr, {}, &rows);   // the rows its reference inserts
     QStringList days;
     for (int d = 1; d <= 31; ++d)
         days << u"D%1"_s.arg(d, 2, 10, QLatin1Char('0'));
-    for (int k = 0; k < Runs; ++k) {
-        const double t0 = BenchData::cpuSeconds();
+    const int staged = rows;
+    const BenchData::Beside t = BenchData::beside({[&] { MonthGrid::BuildMonthGrid(s, nullptr, {}, &rows); }}, {[&] {
         Recordset rs = DBConn().query(sql, params);
         {
             Transaction tx;
@@ -91,14 +77,14 @@ double timeQuery(const QString &sql, const QVariantList &params, int staged)
         n = 0;
         for (rs.moveFirst(); !rs.eof(); rs.moveNext())
             n += rs.value(0).isNull() ? 0 : 1;
-        t = std::min(t, BenchData::cpuSeconds() - t0);
-    }
-    std::printf("  reference: %d records read and %d rows inserted in %.3f s\n", n, staged, t);
+    }});
+    std::printf("%s: %d rows in %.3f s\n", s.mode == MonthGrid::Leave ? "leave grid" : "penalty grid", rows, t.seconds);
+    std::printf("  reference: %d records read and %d rows inserted in %.3f s\n", n, staged, t.reference);
     return t;
 }
 
 // the penalty grid printed (c_diag.rpt, a day cell of several lines): its run and pages to PDF beside
-// the select of its rows and the pages drawn at 250 a second
+// the select of its rows and its pages drawn bare, in turn
 void penaltyPrint(const MonthGrid::State &s, const QString &pdf)
 {
     ReportEngine r;
@@ -107,20 +93,14 @@ void penaltyPrint(const MonthGrid::State &s, const QString &pdf)
     r.setSelectionFormula(u"{C_Mon_Report.UserCode}='"_s + owner + u"'"_s);
     r.setFormula(0, u"ycczym='bench'"_s);
     r.setFormula(1, u"MakeTitle='员工罚款月报表'"_s);
-    double t = 1e9, bare = 1e9;
-    for (int k = 0; k < Runs; ++k) {
-        const double t0 = BenchData::cpuSeconds();
-        r.printToPdf(pdf);
-        t = std::min(t, BenchData::cpuSeconds() - t0);
-        const double b0 = BenchData::cpuSeconds();
-        const Recordset rs = DBConn().query(u"SELECT * FROM C_Mon_Report WHERE UserCode=?"_s, {owner});
-        bare = std::min(bare, BenchData::cpuSeconds() - b0);
-    }
+    r.printToPdf(pdf);
+    const BenchData::InTurn t({{[&] { r.printToPdf(pdf); }},
+                               {[&] { const Recordset rs = DBConn().query(u"SELECT * FROM C_Mon_Report WHERE UserCode=?"_s, {owner}); }},
+                               {[&] { BenchData::drawPagesBare(r.pages(), r.pageLayout(), pdf + u".bare.pdf"_s); }}});
     const int pages = int(r.pages().size());
-    std::printf("penalty grid print: %d rows on %d pages to PDF in %.3f s (%.0f pages/s), select %.3f s\n",
-                r.rows().recordCount(), pages, t, pages / t, bare);
-    const double ref = bare + pages / 250.0;
-    benchResult("monthgrid_penalty_print_pdf", t, ref > 0 ? t / ref : 0.0, 1.0);
+    std::printf("penalty grid print: %d rows on %d pages to PDF in %.3f s (%.0f pages/s), select %.3f s, pages drawn bare %.3f s\n",
+                r.rows().recordCount(), pages, t.best(0), pages / t.best(0), t.best(1), t.best(2));
+    benchResult("monthgrid_penalty_print_pdf", t.best(0), t.ratio({0}, {1, 2}), 1.0);
 }
 
 }
@@ -143,20 +123,18 @@ int main(int argc, char **argv)
     s.picker = QDateTime(QDate(2000, 1, 2), QTime(9, 0));
     const MonthGrid::Period p = *MonthGrid::ReportPeriod(s.monthText, 2, QTime(9, 0));
 
-    int rows = 0;
-    const double leave = timeBuild(s, rows);
-    const double leaveRef = timeQuery(u"SELECT * FROM PersonHoliday WHERE COALESCE(Status,0)=0 AND StartTime<? AND EndTime>=?"
-                                      " ORDER BY EmpCode,StartTime"_s,
-                                      {p.lastDay.addDays(1), p.start}, rows);
-    benchResult("monthgrid_leave", leave, leaveRef > 0 ? leave / leaveRef : 0.0, 3.0);
+    const BenchData::Beside leave = timeBuild(s, u"SELECT * FROM PersonHoliday WHERE COALESCE(Status,0)=0 AND StartTime<? AND EndTime>=?"
+                                                 " ORDER BY EmpCode,StartTime"_s,
+                                              {p.lastDay.addDays(1), p.start});
+    benchResult("monthgrid_leave", leave.seconds, leave.ratio, 3.0);
 
     s.mode = MonthGrid::Penalty;
-    const double penalty = timeBuild(s, rows);
-    const double penaltyRef = timeQuery(u"SELECT EmpCode,Penalty_Money,Penalty_Date,Penalty_Reason FROM Emp_Penalty"
-                                        " WHERE Penalty_Date>=? AND Penalty_Date<? AND PenaltyType=0 AND Affirm_ModiTime"
-                                        " IS NOT NULL AND Cancel_ModiTime IS NULL ORDER BY EmpCode,Penalty_Date"_s,
-                                        {QDateTime(p.start.date(), QTime(0, 0)), QDateTime(p.lastDay.date().addDays(1), QTime(0, 0))}, rows);
-    benchResult("monthgrid_penalty", penalty, penaltyRef > 0 ? penalty / penaltyRef : 0.0, 3.0);
+    const BenchData::Beside penalty =
+        timeBuild(s, u"SELECT EmpCode,Penalty_Money,Penalty_Date,Penalty_Reason FROM Emp_Penalty"
+                     " WHERE Penalty_Date>=? AND Penalty_Date<? AND PenaltyType=0 AND Affirm_ModiTime"
+                     " IS NOT NULL AND Cancel_ModiTime IS NULL ORDER BY EmpCode,Penalty_Date"_s,
+                  {QDateTime(p.start.date(), QTime(0, 0)), QDateTime(p.lastDay.date().addDays(1), QTime(0, 0))});
+    benchResult("monthgrid_penalty", penalty.seconds, penalty.ratio, 3.0);
     penaltyPrint(s, dir.filePath(u"penalty.pdf"_s));
     const bool plans = BenchData::planCheck();
     DBConn().close();
