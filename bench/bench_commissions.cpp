@@ -6,8 +6,8 @@
 // clock-total count and its undo of the month sub-table's computed rows, each beside the one grouped
 // query of the count's quantities per technician and item. Then the commission summary of the month
 // sub-table and of its sheet, and the item print's staging over every technician, each beside the
-// one grouped query of the same figures. Each measure is the best of three from the same start; a
-// short one is repeated until it has taken 50 ms. The plan check of every statement sent to the busy
+// one grouped query of the same figures. Each is measured in turn with its reference from the same
+// start (BenchData::InTurn). The plan check of every statement sent to the busy
 // month runs before it is closed: a full scan of a busy table fails the benchmark.
 //
 //   bench_commissions [--drop-index NAME]    the month's copy without that index (the check must fail)
@@ -29,7 +29,6 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QComboBox>
-#include <QElapsedTimer>
 #include <QPushButton>
 #include <QTreeWidget>
 #include <cstdio>
@@ -74,35 +73,13 @@ int fill()
     return sheet;
 }
 
-double ms(QElapsedTimer &t)
+// the line printed; answers whether it is within its target and the time under two seconds
+bool line(const char *name, double seconds, double ratio, double target)
 {
-    return double(t.nsecsElapsed()) / 1e6;
+    benchResult(name, seconds, ratio, target);
+    return ratio <= target && seconds < 2;
 }
 
-// The best of `runs` samples of f in milliseconds, each after `ready` (not timed); a sample under
-// 50 ms is repeated (ready and f) until f has taken that long, at most `repeats` times, and counts
-// the mean, so that short measures do not swing with the machine's load.
-double bestMs(const std::function<void()> &ready, const std::function<void()> &f, int runs = 3, int repeats = 1000)
-{
-    double best = 1e12;
-    for (int k = 0; k < runs; ++k) {
-        double spent = 0;
-        int calls = 0;
-        do {
-            if (ready)
-                ready();
-            QElapsedTimer t;
-            t.start();
-            f();
-            spent += ms(t);
-            ++calls;
-        } while (spent < 50 && calls < repeats);
-        best = std::min(best, spent / calls);
-    }
-    return best;
-}
-
-// the month run: rules A -> B -> C (100, 200 clocks), every technician in A, rates seeded
 bool monthRuns()
 {
     QTemporaryDir dir;
@@ -162,72 +139,70 @@ bool monthRuns()
             db.exec(u"insert into EmpGongZi_OrderList select * from bench_start"_s);
             tx.commit();
         };
-        bool first = true;
-        const double runMs = bestMs(
-            [&] {
-                if (!first)
-                    putBack();
-                first = false;
-            },
-            [&] {
-                Commission::RunContext ctx;
-                ctx.iniFile = dir.filePath(u"sys.ini"_s);
-                Commission::RunCommission(sub, k.kind, nullptr, ctx);
-            });
+        const auto run = [&] {
+            Commission::RunContext ctx;
+            ctx.iniFile = dir.filePath(u"sys.ini"_s);
+            Commission::RunCommission(sub, k.kind, nullptr, ctx);
+        };
+        run();   // the rows it writes are what the references write
         const int written = db.scalar(u"select count(*) from EmpGongZi_OrderList where SourceID=?"_s, {sub}).toInt();
-        // the reference: the same selection read, as many rows inserted with one prepared statement
-        const double bareMs = bestMs([&] { db.exec(u"delete from EmpGongZi_OrderList where SourceID=-1"_s); }, [&] {
-            Transaction tx;
-            Recordset sel = db.query(db.dialect().blanks(Commission::selection(k.kind, k.option)), period);
-            PreparedStatement ins(db, u"insert into EmpGongZi_OrderList (SourceID, BillCode, EmpCode, EmpName, PriceName, "
-                                      "ItemNum, ChangeItemNum, EmpSumPrice, EmpSumMoney, WorkSele, RecvPrice_Type, "
-                                      "WorkStartTime, WorkEndTime, UserCode, ModiTime) values (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"_s);
-            const int n = sel.recordCount();
-            const int cName = sel.fieldIndex(u"PriceName"_s);
-            for (int i = 0; i < written; ++i) {
-                const int r = n ? i % n : 0;
-                ins.run({-1, sel.valueAt(r, 1), sel.valueAt(r, 2), u"x"_s, sel.valueAt(r, cName), 1, 1, 30, 30,
-                         sel.valueAt(r, 4), QString(), sel.valueAt(r, 7), sel.valueAt(r, 8), u"001"_s,
-                         u"2024-05-01 00:00:00"_s});
-            }
-            tx.commit();
-        });
+        // in turn: the run from the rows the case found, put back untimed; the reference: the same selection
+        // read, as many rows inserted with one prepared statement; the floor: the same selection read into
+        // plain structs, the rows written inserted bare
+        const BenchData::InTurn t(
+            {{run, putBack, true},
+             {[&] {
+                  Transaction tx;
+                  Recordset sel = db.query(db.dialect().blanks(Commission::selection(k.kind, k.option)), period);
+                  PreparedStatement ins(db, u"insert into EmpGongZi_OrderList (SourceID, BillCode, EmpCode, EmpName, PriceName, "
+                                            "ItemNum, ChangeItemNum, EmpSumPrice, EmpSumMoney, WorkSele, RecvPrice_Type, "
+                                            "WorkStartTime, WorkEndTime, UserCode, ModiTime) values (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"_s);
+                  const int n = sel.recordCount();
+                  const int cName = sel.fieldIndex(u"PriceName"_s);
+                  for (int i = 0; i < written; ++i) {
+                      const int r = n ? i % n : 0;
+                      ins.run({-1, sel.valueAt(r, 1), sel.valueAt(r, 2), u"x"_s, sel.valueAt(r, cName), 1, 1, 30, 30,
+                               sel.valueAt(r, 4), QString(), sel.valueAt(r, 7), sel.valueAt(r, 8), u"001"_s,
+                               u"2024-05-01 00:00:00"_s});
+                  }
+                  tx.commit();
+              },
+              [&] { db.exec(u"delete from EmpGongZi_OrderList where SourceID=-1"_s); }},
+             BenchData::Floor::reading(db.dialect().blanks(Commission::selection(k.kind, k.option)), period),
+             BenchData::Floor::inserting(u"EmpGongZi_OrderList"_s, u"SourceID=?"_s, {sub})});
         db.exec(u"delete from EmpGongZi_OrderList where SourceID=-1"_s);
-        // the floor: the same selection read into plain structs, the rows written inserted bare
-        const double readS = BenchData::Floor::read(db.dialect().blanks(Commission::selection(k.kind, k.option)), period);
-        const double insertS = BenchData::Floor::insert(u"EmpGongZi_OrderList"_s, u"SourceID=?"_s, {sub});
-        const double floorMs = (readS + insertS) * 1000;
+        const double runMs = t.best(0) * 1000, bareMs = t.best(1) * 1000, readMs = t.best(2) * 1000,
+                     insertMs = t.best(3) * 1000;
         std::printf("%s: run %.0f ms (%d rows written), bare loop %.0f ms, floor %.0f ms (read %.0f, insert %.0f)\n",
-                    k.name, runMs, written, bareMs, floorMs, readS * 1000, insertS * 1000);
-        benchResult(k.name, runMs / 1000, runMs / bareMs, 3);
-        benchResult((std::string(k.name) + "_floor").c_str(), runMs / 1000, runMs / floorMs, 3);
-        ok = ok && runMs < 2000 && runMs < 3 * bareMs && runMs < 3 * floorMs;
+                    k.name, runMs, written, bareMs, readMs + insertMs, readMs, insertMs);
+        ok = line(k.name, runMs / 1000, t.ratio({0}, {1}), 3) && ok;
+        ok = line((std::string(k.name) + "_floor").c_str(), runMs / 1000, t.ratio({0}, {2, 3}), 3) && ok;
     }
     // the clock totals of the month's computed rows (those of the last run)
     {
         const int sheet = db.scalar(u"select SourceID from EmpGongZi_Bills where ID=?"_s, {sub}).toInt();
         int groups = 0;
-        const double refMs = bestMs({}, [&] {
-            groups = db.query(u"select sum(ChangeItemNum) as ItemNum, EmpCode, PriceName from EmpGongZi_OrderList "
-                              "where SourceID=? group by EmpCode, PriceName order by EmpCode"_s,
-                              {sub})
-                         .recordCount();
-        });
-        // a count undone (untimed) before each count, a count made before each undo; the undo takes a
-        // few milliseconds beside a count of half a second: it is repeated a few times only
-        int counted = 0;
-        const double countMs = bestMs([&] { Commission::UndoSubTableClocks(sub, nullptr); }, [&] {
-            Commission::CountSubTableClocks(sheet, sub, nullptr);
-        });
-        counted = db.scalar(u"select count(*) from Emp_ShangZhongShu_List where Sub_SourceID=?"_s, {sub}).toInt();
-        const double undoMs = bestMs([&] { Commission::CountSubTableClocks(sheet, sub, nullptr); },
-                                     [&] { Commission::UndoSubTableClocks(sub, nullptr); }, 3, 4);
-        std::printf("clock totals: count %.0f ms (%d technicians), undo %.0f ms, grouped query %.0f ms (%d groups)\n",
+        // in turn: a count, a count undone (untimed) before it; an undo, a count made (untimed) before it,
+        // once a round (the undo takes a few milliseconds beside a count of half a second); the grouped query
+        const BenchData::InTurn t({{[&] { Commission::CountSubTableClocks(sheet, sub, nullptr); },
+                                    [&] { Commission::UndoSubTableClocks(sub, nullptr); }},
+                                   {[&] { Commission::UndoSubTableClocks(sub, nullptr); },
+                                    [&] { Commission::CountSubTableClocks(sheet, sub, nullptr); },
+                                    true},
+                                   {[&] {
+                                       groups = db.query(u"select sum(ChangeItemNum) as ItemNum, EmpCode, PriceName from "
+                                                         "EmpGongZi_OrderList where SourceID=? group by EmpCode, PriceName "
+                                                         "order by EmpCode"_s,
+                                                         {sub})
+                                                    .recordCount();
+                                   }}});
+        Commission::CountSubTableClocks(sheet, sub, nullptr);
+        const int counted = db.scalar(u"select count(*) from Emp_ShangZhongShu_List where Sub_SourceID=?"_s, {sub}).toInt();
+        const double countMs = t.best(0) * 1000, undoMs = t.best(1) * 1000, refMs = t.best(2) * 1000;
+        std::printf("clock totals: count %.0f ms (%d technicians), undo %.1f ms, grouped query %.1f ms (%d groups)\n",
                     countMs, counted, undoMs, refMs, groups);
-        const double ref = std::max(refMs, 1.0);
-        benchResult("commissions_clock_count", countMs / 1000, countMs / ref, 3);
-        benchResult("commissions_clock_undo", undoMs / 1000, undoMs / ref, 3);
-        ok = ok && countMs < 2000 && undoMs < 2000 && countMs < 3 * ref && undoMs < 3 * ref;
+        ok = line("commissions_clock_count", countMs / 1000, t.ratio({0}, {2}), 3) && ok;
+        ok = line("commissions_clock_undo", undoMs / 1000, t.ratio({1}, {2}), 3) && ok;
     }
     // the commission summary of the month sub-table, of its sheet, and the item print's staging
     {
@@ -258,17 +233,15 @@ bool monthRuns()
              {sheet, sub}},
         };
         for (const Timed &c : cases) {
-            const double runMs = bestMs({}, c.run);
-            // each stages a row a group: the grouped query and as many rows staged
+            // each stages a row a group: the grouped query and as many rows staged, in turn
             int groups = 0;
-            const double refMs = std::max(bestMs({}, [&] {
+            const auto [run, ref, ratio] = BenchData::beside({c.run}, {[&] {
                 groups = db.query(c.reference, c.params).recordCount();
                 BenchData::insertAsMany(groups);
-            }), 1.0);
-            std::printf("%s: %.0f ms, grouped query and as many rows staged %.0f ms (%d groups)\n", c.name, runMs, refMs,
-                        groups);
-            benchResult(c.name, runMs / 1000, runMs / refMs, 3);
-            ok = ok && runMs < 2000 && runMs < 3 * refMs;
+            }});
+            std::printf("%s: %.0f ms, grouped query and as many rows staged %.0f ms (%d groups)\n", c.name, run * 1000,
+                        ref * 1000, groups);
+            ok = line(c.name, run, ratio, 3) && ok;
         }
     }
     // the runs' and summaries' statements explained while the month is open
@@ -295,54 +268,53 @@ int main(int argc, char **argv)
     g().FormParam = fill();
     g().FormParam2 = u"五月"_s;
 
-    // the first click of a window just opened (opened untimed for each sample)
+    // in turn: the first click of a window just opened (opened untimed for each sample); a later click;
+    // the filter; and the reference: the window's own row query into a recordset
     frmEmpGongZi_List *w = nullptr;
-    auto open = [&] {
-        delete w;
-        w = new frmEmpGongZi_List;
-        w->resize(1200, 700);
-        w->show();
-        QApplication::processEvents();
-    };
-    const double firstMs = bestMs(open, [&] {
-        w->nodeClick(w->tree()->topLevelItem(5));
-        QApplication::processEvents();
-    });
-    const int firstRows = w->grid()->rowCount();
-
-    int later = 0;
-    const double laterMs = bestMs({}, [&] {
-        w->nodeClick(w->tree()->topLevelItem(17 + later++ % 2));
-        QApplication::processEvents();
-    });
-
-    w->nodeClick(w->tree()->topLevelItem(17));
-    w->filterBox(0)->setEditText(u"047"_s);
-    w->filterBox(2)->setCurrentIndex(3);
-    const double filterMs = bestMs({}, [&] {
-        w->filterButton()->click();
-        QApplication::processEvents();
-    });
-    const int filterRows = w->grid()->rowCount();
+    int later = 0, firstRows = 0, filterRows = 0, bareRows = 0;
+    const BenchData::InTurn t(
+        {{[&] {
+              w->nodeClick(w->tree()->topLevelItem(5));
+              QApplication::processEvents();
+              firstRows = w->grid()->rowCount();
+          },
+          [&] {
+              delete w;
+              w = new frmEmpGongZi_List;
+              w->resize(1200, 700);
+              w->show();
+              QApplication::processEvents();
+          },
+          true},
+         {[&] {
+             w->nodeClick(w->tree()->topLevelItem(17 + later++ % 2));
+             QApplication::processEvents();
+         }},
+         {[&] {
+              w->filterButton()->click();
+              QApplication::processEvents();
+              filterRows = w->grid()->rowCount();
+          },
+          [&] {
+              w->nodeClick(w->tree()->topLevelItem(17));
+              w->filterBox(0)->setEditText(u"047"_s);
+              w->filterBox(2)->setCurrentIndex(3);
+          }},
+         {[&] {
+             bareRows = DBConn()
+                            .query(u"select EmpGongZi_OrderList.* from EmpGongZi_Bills inner join EmpGongZi_OrderList "
+                                   "on EmpGongZi_Bills.ID = EmpGongZi_OrderList.SourceID where EmpGongZi_Bills.SourceID=?"_s,
+                                   {g().FormParam})
+                            .recordCount();
+         }}});
     delete w;
-
-    // the reference: the window's own row query into a recordset, sorted as it shows them
-    int bareRows = 0;
-    const double refMs = bestMs({}, [&] {
-        bareRows = DBConn()
-                       .query(u"select EmpGongZi_OrderList.* from EmpGongZi_Bills inner join EmpGongZi_OrderList "
-                              "on EmpGongZi_Bills.ID = EmpGongZi_OrderList.SourceID where EmpGongZi_Bills.SourceID=?"_s,
-                              {g().FormParam})
-                       .recordCount();
-    });
-
-    std::printf("%d rows in %d sub-tables: first click %.0f ms (%d rows), later click %.0f ms, filter %.0f ms (%d rows)\n",
+    const double firstMs = t.best(0) * 1000, laterMs = t.best(1) * 1000, filterMs = t.best(2) * 1000, refMs = t.best(3) * 1000;
+    std::printf("%d rows in %d sub-tables: first click %.0f ms (%d rows), later click %.1f ms, filter %.1f ms (%d rows)\n",
                 Rows, SubTables, firstMs, firstRows, laterMs, filterMs, filterRows);
     std::printf("reference: bare load of the rows %.0f ms (%d rows)\n", refMs, bareRows);
-    benchResult("commissions_first_click", firstMs / 1000, firstMs / refMs, 3);
-    benchResult("commissions_later_click", laterMs / 1000, laterMs / refMs, 3);
-    benchResult("commissions_filter", filterMs / 1000, filterMs / refMs, 3);
-    bool ok = firstMs < 1000 && laterMs < 1000 && filterMs < 1000 && firstMs < 3 * refMs;
+    bool ok = line("commissions_first_click", firstMs / 1000, t.ratio({0}, {3}), 3);
+    ok = line("commissions_later_click", laterMs / 1000, t.ratio({1}, {3}), 3) && ok;
+    ok = line("commissions_filter", filterMs / 1000, t.ratio({2}, {3}), 3) && ok;
     ok = monthRuns() && ok;
     std::printf("%s\n", ok ? "targets met: yes" : "targets met: NO");
     return ok ? 0 : 1;
