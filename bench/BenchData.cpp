@@ -262,11 +262,16 @@ double InTurn::ratio(const std::function<double(const std::vector<double> &)> &o
         if (const double r = of(round); r >= 0)
             ratios.push_back(r);
     }
-    if (ratios.empty())
+    return median(std::move(ratios));
+}
+
+double median(std::vector<double> values)
+{
+    if (values.empty())
         return 0;
-    std::sort(ratios.begin(), ratios.end());
-    const size_t n = ratios.size();
-    return n % 2 ? ratios[n / 2] : (ratios[n / 2 - 1] + ratios[n / 2]) / 2;
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
 Beside beside(const Timed &measure, const Timed &reference, int rounds)

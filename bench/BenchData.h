@@ -78,6 +78,8 @@ public:
 private:
     std::vector<std::vector<double>> m_runs;   // each measure's runs, a round each
 };
+// the middle value (the mean of the two middle ones), 0 of none
+double median(std::vector<double> values);
 // a measure beside its reference, in turn: the best of each and their ratio
 struct Beside {
     double seconds, reference, ratio;

@@ -24,6 +24,7 @@
 #include <cstdio>
 #include <ctime>
 #include <sqlite3.h>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -139,6 +140,11 @@ double floorOf(const Measure &m)
     return m.floor < 1e9 ? m.floor : floorSeconds();
 }
 
+double ratioOf(const Measure &m)
+{
+    return m.ratio > 0 ? m.ratio : m.cpu / floorOf(m);
+}
+
 void noteReportRows(int rows)
 {
     g_reportRows = rows;
@@ -194,12 +200,48 @@ void markPainted(int rows)
 Aside::Aside() : m_measuring(std::exchange(g_mark.measuring, false)) {}
 Aside::~Aside() { g_mark.measuring = m_measuring; }
 
+namespace {
+// a run counted, and the floor read after it: each run beside its own floor, so that a slow spell of the
+// machine falls on both alike
+void noteRun(Measure &m, std::vector<double> &ratios, double cpu)
+{
+    ++m.runs;
+    const double floor = floorSeconds(1);
+    m.floor = std::min(m.floor, floor);
+    ratios.push_back(cpu / floor);
+}
+}
+
+Measure measureOpen(const MenuWindows::Item &item, DialogCatcher &catcher)
+{
+    Measure m;
+    double spent = 0;
+    std::vector<double> ratios;
+    while (m.runs < kRuns && spent < kEnough) {
+        closeAll();
+        const double t0 = wallSeconds();
+        double cpu = 0;
+        const QPointer<QWidget> w = openItem(item, catcher, &cpu);
+        const double t = wallSeconds() - t0;
+        spent += t;
+        if (!w)
+            break;
+        m.rows = rowsShown(w);
+        m.cpu = std::min(m.cpu, cpu);
+        m.wall = std::min(m.wall, t);
+        noteRun(m, ratios, cpu);
+    }
+    m.ratio = BenchData::median(ratios);
+    return m;
+}
+
 Measure measure(const QPointer<QWidget> &w, const std::function<void()> &act, const std::function<void()> &ready)
 {
     Measure m;
     double spent = 0;
+    std::vector<double> ratios;
     const Mark outer = std::exchange(g_mark, Mark{});
-    while (m.runs < 3 && spent < kEnough && w) {
+    while (m.runs < kRuns && spent < kEnough && w) {
         if (ready)
             ready();
         if (!w)
@@ -221,10 +263,10 @@ Measure measure(const QPointer<QWidget> &w, const std::function<void()> &act, co
         m.rows = g_mark.set ? g_mark.rows : rows;
         m.cpu = std::min(m.cpu, c);
         m.wall = std::min(m.wall, t);
-        ++m.runs;
-        m.floor = std::min(m.floor, floorSeconds(1));
+        noteRun(m, ratios, c);
     }
     g_mark = outer;
+    m.ratio = BenchData::median(ratios);
     return m;
 }
 

@@ -28,7 +28,8 @@ constexpr double kTarget = 0.5;      // seconds on a quiet desktop: every press 
 double floorSeconds(int runs = 3);
 constexpr double kQuietFloor = 0.38;   // seconds: the floor on a quiet desktop
 constexpr double kTargetRatio = kTarget / kQuietFloor;
-constexpr double kEnough = 6.0;   // seconds of presses per measure; a press is repeated up to three times within it
+constexpr double kEnough = 6.0;   // seconds of presses per measure; a press is repeated up to kRuns times within it
+constexpr int kRuns = 7;          // a short press swings with the machine: the median of several runs holds
 
 QString bare(QString caption);
 double wallSeconds();
@@ -61,14 +62,20 @@ struct Measure {
     int rows = 0;
     int runs = 0;
     double floor = 1e9;   // the best of the floors read in turn with the runs
+    double ratio = 0;     // the median of the runs' times each over the floor read after it (0: none read)
 };
 // the floor of a line: the one its measures read in turn, else one read now
 double floorOf(const Measure &m);
-// what `act` takes until its rows are painted, the best of up to three runs within kEnough seconds,
+// the line's ratio: the median of its runs' over their floors, else its time over floorOf
+double ratioOf(const Measure &m);
+// what `act` takes until its rows are painted, the best of up to kRuns runs within kEnough seconds,
 // each followed by a read of the floor;
 // `ready` (untimed) runs before each; a press whose result shows in a window it opens ends where
 // markPainted() was last called during it
 Measure measure(const QPointer<QWidget> &w, const std::function<void()> &act, const std::function<void()> &ready = {});
+// the item's window opened again (every window closed first, untimed), up to kRuns times within kEnough
+// seconds, each open followed by a read of the floor: the open of a window without a query, warm
+Measure measureOpen(const MenuWindows::Item &item, DialogCatcher &catcher);
 // called where a press's result has been painted in a window of its own (a second window, a preview)
 void markPainted(int rows);
 // while it lives, what runs (a second window gone through) marks nothing for the press being measured

@@ -31,6 +31,6 @@ int main(int argc, char **argv)
             }
         DBConn().close();
     }
-    benchResult("busy_months_rules_broken", seconds, broken, 0);
+    benchResult("busy_months_rules_broken", seconds, broken);
     return broken ? 1 : 0;
 }

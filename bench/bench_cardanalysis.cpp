@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <string>
 
 using namespace Qt::StringLiterals;
 
@@ -31,13 +32,45 @@ qint64 readAll(const QString &sql, const QVariantList &params)
     return sum + r.recordCount();
 }
 
+// A run that stages a row a card, in turn with: the grouped query of its figures read and as many rows
+// staged (the line `name`); the floor, the grouped query read into plain structs and the rows the run
+// staged inserted bare (`name`_floor); the same grouped query staging its rows in one statement, the
+// write of the rows being most of the run (`name`_vs_staged_query)
+void stagedRun(const char *name, const char *what, const std::function<int()> &run, const QString &bareSql,
+               const QVariantList &params, const QStringList &columns)
+{
+    int staged = run();   // untimed: the rows it stages are what its references stage and the floor inserts
+    qint64 check = 0;
+    const BenchData::InTurn t({
+        {[&] { staged = run(); }},
+        {[&] {
+            check = readAll(bareSql, params);
+            BenchData::insertAsMany(staged);
+        }},
+        BenchData::Floor::reading(bareSql, params),
+        BenchData::Floor::inserting(u"RptAllSum"_s, u"UserCode='bench'"_s),
+        {[&] {
+            Transaction tx;
+            Staging(u"RptAllSum"_s).clear();
+            Staging(u"RptAllSum"_s).insertFrom(columns, bareSql, params);
+            tx.commit();
+        }},
+    });
+    const double seconds = t.best(0);
+    std::printf("%s: %d rows, %.3f s beside the grouped query and as many rows staged %.3f s (checksum %lld)\n", what,
+                staged, seconds, t.best(1), check);
+    benchResult(name, seconds, t.ratio({0}, {1}));
+    std::printf("  floor %.3f s\n", t.best(2) + t.best(3));
+    benchResult((std::string(name) + "_floor").c_str(), seconds, t.ratio({0}, {2, 3}));
+    std::printf("%s: the grouped query staging its rows %.3f s\n", what, t.best(4));
+    benchResult((std::string(name) + "_vs_staged_query").c_str(), seconds, t.ratio({0}, {4}));
+}
+
 void useTimes()
 {
     CardAnalysis::UseTimesParams p;
     p.start = kFrom;
     p.end = kTo;
-    // a run first, untimed: the rows it stages are what its references stage and the floor inserts
-    int staged = CardAnalysis::runUseTimes(p).staged;
     const QString bareSql =
         u"Select Cards.CardNo As a,t.N As b,t.S As c,u.N As d,u.S As e,lt.M As f,lu.M As h From Cards"
         " Left Join (Select CardNo,Count(*) As N,Sum(Item_Money) As S From Card_ACList Where ModiTime>=? And ModiTime<=?"
@@ -49,35 +82,8 @@ void useTimes()
         " Left Join (Select CardNo,Max(RecvTime) As M From Card_UseList Where (BillID>0 Or BillCode Like '%消费%') Group By CardNo) lu"
         "  On lu.CardNo=Cards.CardNo"
         " Where Cards.ReplDay<>'' Order By Cards.CardNo"_s;
-    const QVariantList params{kFrom, kTo, kFrom, kTo};
-    qint64 check = 0;
-    // beside the run, in turn: the grouped query read and as many rows staged; the floor (the grouped
-    // query read into plain structs, the rows the run staged inserted bare); the same grouped query
-    // staging its rows in one statement (the write of the rows is most of the run)
-    const BenchData::InTurn t({
-        {[&] { staged = CardAnalysis::runUseTimes(p).staged; }},
-        {[&] {
-            check = readAll(bareSql, params);
-            BenchData::insertAsMany(staged);
-        }},
-        BenchData::Floor::reading(bareSql, params),
-        BenchData::Floor::inserting(u"RptAllSum"_s, u"UserCode='bench'"_s),
-        {[&] {
-            Transaction tx;
-            Staging(u"RptAllSum"_s).clear();
-            Staging(u"RptAllSum"_s).insertFrom({u"BillCode"_s, u"M1"_s, u"M2"_s, u"M11"_s, u"M12"_s, u"PriceID"_s, u"PriceName"_s},
-                                               bareSql, params);
-            tx.commit();
-        }},
-    });
-    const double run = t.best(0), bare = t.best(1), floor = t.best(2) + t.best(3), staged1 = t.best(4);
-    std::printf("recent use: %d rows, %.3f s beside the grouped query and as many rows staged %.3f s (checksum %lld)\n",
-                staged, run, bare, check);
-    benchResult("cardanalysis_usetimes", run, t.ratio({0}, {1}), 3.0);
-    std::printf("  floor %.3f s\n", floor);
-    benchResult("cardanalysis_usetimes_floor", run, t.ratio({0}, {2, 3}), 3.0);
-    std::printf("recent use: the grouped query staging its rows %.3f s\n", staged1);
-    benchResult("cardanalysis_usetimes_vs_staged_query", run, t.ratio({0}, {4}), 3.0);
+    stagedRun("cardanalysis_usetimes", "recent use", [&p] { return CardAnalysis::runUseTimes(p).staged; }, bareSql,
+              {kFrom, kTo, kFrom, kTo}, {u"BillCode"_s, u"M1"_s, u"M2"_s, u"M11"_s, u"M12"_s, u"PriceID"_s, u"PriceName"_s});
 }
 
 void balances()
@@ -85,7 +91,6 @@ void balances()
     CardAnalysis::BalanceParams p;
     p.start = kFrom;
     p.end = kTo;
-    int staged = CardAnalysis::runBalances(p).staged;
     const QString bareSql =
         u"Select Cards.CardNo As K,l.A,l.B,l.C,l.D,l.E,l.F,l.G,l.H,l.I From Cards Left Join ("
         "Select CardNo,"
@@ -103,32 +108,8 @@ void balances()
     for (int i = 0; i < 6; ++i)
         params << kFrom << kTo;
     params << kTo;
-    qint64 check = 0;
-    const BenchData::InTurn t({
-        {[&] { staged = CardAnalysis::runBalances(p).staged; }},
-        {[&] {
-            check = readAll(bareSql, params);
-            BenchData::insertAsMany(staged);
-        }},
-        BenchData::Floor::reading(bareSql, params),
-        BenchData::Floor::inserting(u"RptAllSum"_s, u"UserCode='bench'"_s),
-        {[&] {
-            Transaction tx;
-            Staging(u"RptAllSum"_s).clear();
-            Staging(u"RptAllSum"_s).insertFrom({u"PriceID"_s, u"M1"_s, u"M2"_s, u"M3"_s, u"M4"_s, u"M5"_s, u"M6"_s, u"M7"_s,
-                                                u"M8"_s, u"M9"_s},
-                                               bareSql, params);
-            tx.commit();
-        }},
-    });
-    const double run = t.best(0), bare = t.best(1), floor = t.best(2) + t.best(3), staged1 = t.best(4);
-    std::printf("balances: %d rows, %.3f s beside the grouped query and as many rows staged %.3f s (checksum %lld)\n",
-                staged, run, bare, check);
-    benchResult("cardanalysis_balances", run, t.ratio({0}, {1}), 3.0);
-    std::printf("  floor %.3f s\n", floor);
-    benchResult("cardanalysis_balances_floor", run, t.ratio({0}, {2, 3}), 3.0);
-    std::printf("balances: the grouped query staging its rows %.3f s\n", staged1);
-    benchResult("cardanalysis_balances_vs_staged_query", run, t.ratio({0}, {4}), 3.0);
+    stagedRun("cardanalysis_balances", "balances", [&p] { return CardAnalysis::runBalances(p).staged; }, bareSql, params,
+              {u"PriceID"_s, u"M1"_s, u"M2"_s, u"M3"_s, u"M4"_s, u"M5"_s, u"M6"_s, u"M7"_s, u"M8"_s, u"M9"_s});
 }
 
 // the four abnormal-use rules (rule 1 over the whole ledger) beside one grouped query per rule
@@ -152,7 +133,7 @@ void errorUse()
     }}});
     const double run = t.best(0), ref = t.best(1);
     std::printf("abnormal use: %d rows, %.3f s beside the grouped queries %.3f s (checksum %lld)\n", staged, run, ref, check);
-    benchResult("cardanalysis_erroruse", run, t.ratio({0}, {1}), 3.0);
+    benchResult("cardanalysis_erroruse", run, t.ratio({0}, {1}));
 }
 }
 

@@ -79,7 +79,7 @@ int main(int argc, char **argv)
     const double check = t.best(0), checkRef = t.best(1);
     std::printf("card_check: %d staged rows, run %.1f ms, read the period and insert as many %.1f ms\n", staged,
                 check * 1000, checkRef * 1000);
-    benchResult("cardanalysis_check", check, t.ratio({0}, {1}), 3.0);
+    benchResult("cardanalysis_check", check, t.ratio({0}, {1}));
 
     int rows = CardBalanceSummary::recount(MonthStart, MonthEnd, QString());
     // the recount stages its rows: the grouped select and as many rows staged
@@ -94,6 +94,6 @@ int main(int argc, char **argv)
     }}});
     const double sum = s.best(0), sumRef = s.best(1);
     std::printf("card_balance_summary: %d rows, recount %.1f ms, grouped select and as many rows staged %.1f ms\n", rows, sum * 1000, sumRef * 1000);
-    benchResult("cardanalysis_balance_summary", sum, s.ratio({0}, {1}), 3.0);
+    benchResult("cardanalysis_balance_summary", sum, s.ratio({0}, {1}));
     return BenchData::planCheck() ? 0 : 1;
 }

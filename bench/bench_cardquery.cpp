@@ -53,7 +53,7 @@ void history(frmCardHis *w)
     }}});
     const double shown = t.best(0), bare = t.best(1);
     std::printf("card_history: %d ledger rows, window %.1f ms, one select %.1f ms\n", rows, shown * 1000, bare * 1000);
-    benchResult("cardquery_history", shown, t.ratio({0}, {1}), 3.0);
+    benchResult("cardquery_history", shown, t.ratio({0}, {1}));
 }
 
 void summary(frmCardHis *w)
@@ -87,7 +87,7 @@ void summary(frmCardHis *w)
     const double built = t.best(0), bare = t.best(1);
     std::printf("card_summary: %d ledger lines, %d staged rows, build %.1f ms, read ledger and insert as many %.1f ms\n",
                 lines, written, built * 1000, bare * 1000);
-    benchResult("cardquery_summary", built, t.ratio({0}, {1}), 3.0);
+    benchResult("cardquery_summary", built, t.ratio({0}, {1}));
 }
 
 // a list window's query with its totals beside the bare select of its rows
@@ -101,7 +101,7 @@ void listed(FunctionWindow *w, DataGrid *grid, const QString &key, const QString
     const double shown = t.best(0), bare = t.best(1);
     const int rows = grid->rowCount();
     std::printf("%s: %d rows, window %.1f ms, bare select %.1f ms\n", result, rows, shown * 1000, bare * 1000);
-    benchResult(result, shown, t.ratio({0}, {1}), 3.0);
+    benchResult(result, shown, t.ratio({0}, {1}));
 }
 
 void itemLedgers()

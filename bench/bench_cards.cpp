@@ -58,7 +58,7 @@ void cardList(frmCard *w, const QString &name, const char *result)
     const double shown = t.best(0), paint = t.best(1), bare = t.best(1) + t.best(2);
     std::printf("%s: %d cards, list %.1f ms, bare selects with every value a text and one paint %.1f ms (paint %.1f ms)\n",
                 result, rows, shown * 1000, bare * 1000, paint * 1000);
-    benchResult(result, shown, t.ratio({0}, {1, 2}), 3.0);
+    benchResult(result, shown, t.ratio({0}, {1, 2}));
 }
 
 void batch()
@@ -111,9 +111,9 @@ void batch()
     const double batchS = t.best(0), bareS = t.best(1), floorS = t.best(2) + t.best(3);
     std::printf("batch: %lld cards (%lld walked), %.1f ms, bare inserts %.1f ms\n", made, e.walked, batchS * 1000,
                 bareS * 1000);
-    benchResult("cards_batch_10000", batchS, t.ratio({0}, {1}), 3.0);
+    benchResult("cards_batch_10000", batchS, t.ratio({0}, {1}));
     std::printf("batch: floor %.1f ms\n", floorS * 1000);
-    benchResult("cards_batch_10000_floor", batchS, t.ratio({0}, {2, 3}), 3.0);
+    benchResult("cards_batch_10000_floor", batchS, t.ratio({0}, {2, 3}));
 
     const QStringList skips{u"4"_s, u"13"_s, u"7"_s};
     // the count of a million numbers beside a plain counting walk of a few of them: about as long, so
@@ -138,7 +138,7 @@ void batch()
     const double walkS = BenchData::cpuSeconds() - c0;
     std::printf("count: %lld (walk %lld), %.4f ms, counting walk %.1f ms, of %d numbers %.4f ms\n", counted, walked,
                 countS * 1000, walkS * 1000, Few, fewS * 1000);
-    benchResult("cards_range_count_1000000", countS, count.ratio({0}, {1}), 3.0);
+    benchResult("cards_range_count_1000000", countS, count.ratio({0}, {1}));
 }
 
 // the card information window for the card with the most ledger rows, against the same window for no
@@ -174,7 +174,7 @@ void cardInfo()
     g().FormParam = cardNo;
     std::printf("card info: %s with %d ledger rows, window %.1f ms, for no card %.1f ms, bare ledger reads %.1f ms\n",
                 qPrintable(cardNo), ledgerRows, shown * 1000, empty * 1000, bare * 1000);
-    benchResult("cards_info_busiest", shown, t.ratio({0}, {1, 2}), 3.0);
+    benchResult("cards_info_busiest", shown, t.ratio({0}, {1, 2}));
 }
 
 // the card with the most history deleted through the checks and the transaction, beside its bare
@@ -247,7 +247,7 @@ void cardRemoval()
     const double removal = t.best(0), bare = t.best(1);
     std::printf("card removal: %s with %d ledger rows%s, %.1f ms, bare deletes %.1f ms\n", qPrintable(card),
                 rows, refused ? " (refused)" : "", removal * 1000, bare * 1000);
-    benchResult("cards_remove_busiest", removal, t.ratio({0}, {1}), 3.0);
+    benchResult("cards_remove_busiest", removal, t.ratio({0}, {1}));
 }
 
 void cardReport()
@@ -268,7 +268,7 @@ void cardReport()
     }}});
     const double run = t.best(0), bare = t.best(1);
     std::printf("card report: %d cards on %d pages, %.1f ms, bare select with every value a text %.1f ms\n", rows, pages, run * 1000, bare * 1000);
-    benchResult("cards_report_all", run, t.ratio({0}, {1}), 3.0);
+    benchResult("cards_report_all", run, t.ratio({0}, {1}));
 }
 }
 

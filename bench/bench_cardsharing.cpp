@@ -70,7 +70,7 @@ void list(frmRC_OptList *w, const char *result)
     const double shown = t.best(0), bare = t.best(1);
     std::printf("%s: %d rows, window with totals %.1f ms, bare select %.1f ms\n", result, w->grid()->rowCount(),
                 shown * 1000, bare * 1000);
-    benchResult(result, shown, t.ratio({0}, {1}), 3.0);
+    benchResult(result, shown, t.ratio({0}, {1}));
 }
 
 void statement()
@@ -108,7 +108,7 @@ void statement()
     const double staged = t.best(0), bare = t.best(1);
     std::printf("statement: %d rows staged in %.1f ms, bare prepared loop of %d rows %.1f ms\n", r.rows, staged * 1000,
                 written, bare * 1000);
-    benchResult("cardsharing_statement", staged, t.ratio({0}, {1}), 3.0);
+    benchResult("cardsharing_statement", staged, t.ratio({0}, {1}));
 
     QTemporaryDir dir;
     for (const QString &name : {WorkstationStatement::DetailTemplate, WorkstationStatement::SummaryTemplate}) {
@@ -125,7 +125,7 @@ void statement()
         std::printf("%s: %d pages to PDF in %.1f ms, its rows made texts %.1f ms, drawn bare %.1f ms\n", qPrintable(name),
                     int(report.pages().size()), p.best(0) * 1000, p.best(1) * 1000, p.best(2) * 1000);
         benchResult(name == WorkstationStatement::DetailTemplate ? "cardsharing_detail_pdf" : "cardsharing_summary_pdf",
-                    p.best(0), p.ratio({0}, {1, 2}), 1.0);
+                    p.best(0), p.ratio({0}, {1, 2}));
     }
 }
 }

@@ -124,9 +124,9 @@ int main(int argc, char **argv)
         ok = ok && openMs < 1000 && clickMs < 1000;
         std::printf("reference: item query into a recordset, every value a text%s %.0f ms (%d rows)\n",
                     mnemonics ? "" : " and one update per item", refMs, items);
-        benchResult(mnemonics ? "catalogue_open" : "catalogue_open_fill_mnemonics", openMs / 1000, t.ratio({0}, {1}), 3);
+        benchResult(mnemonics ? "catalogue_open" : "catalogue_open_fill_mnemonics", openMs / 1000, t.ratio({0}, {1}));
         if (mnemonics)
-            benchResult("catalogue_type_click", clickMs / 1000, t.ratio({2}, {1}), 3);
+            benchResult("catalogue_type_click", clickMs / 1000, t.ratio({2}, {1}));
     }
     std::printf("%s\n", ok ? "under 1 s: yes" : "under 1 s: NO");
     return ok ? 0 : 1;

@@ -74,7 +74,7 @@ void paymentPanel()
     const double mean = t.best(0) / n, bareMean = t.best(1) / n;
     std::printf("payment panel: %d checkouts, %.2f ms a rebuild, bare section reads %.2f ms\n", n, mean * 1000,
                 bareMean * 1000);
-    benchResult("checkoutreports_payment_panel", mean, t.ratio({0}, {1}), 3.0);
+    benchResult("checkoutreports_payment_panel", mean, t.ratio({0}, {1}));
     delete w;
 }
 
@@ -116,7 +116,7 @@ void checkoutLines()
         const double shown = grouped.best(k + 1);
         std::printf("%s: %d lines, %d groups, window %.1f ms, bare select %.1f ms\n", g.name, lines, g.groups, shown * 1000,
                     bare * 1000);
-        benchResult(g.name, shown, grouped.ratio({k + 1}, {0}), 3.0);
+        benchResult(g.name, shown, grouped.ratio({k + 1}, {0}));
     }
     // a child click: the filter, the totals and the guests of one technician, beside its totals select
     w->option(3)->click();
@@ -148,7 +148,7 @@ void checkoutLines()
     const double clicked = t.best(0), pass = t.best(1), totals = t.best(2);
     std::printf("child click: %.1f ms, pass over the lines %.1f ms (%d picked), totals select %.1f ms\n", clicked * 1000,
                 pass * 1000, picked, totals * 1000);
-    benchResult("checkoutreports_lines_child_click", clicked, t.ratio({0}, {1, 2}), 3.0);
+    benchResult("checkoutreports_lines_child_click", clicked, t.ratio({0}, {1, 2}));
     delete w;
 }
 
@@ -169,7 +169,7 @@ void checkouts()
     const double shown = t.best(0), bare = t.best(1);
     std::printf("checkouts: %d rows, window %.1f ms, bare select %.1f ms\n", w->grid()->rowCount(), shown * 1000,
                 bare * 1000);
-    benchResult("checkoutreports_checkouts", shown, t.ratio({0}, {1}), 3.0);
+    benchResult("checkoutreports_checkouts", shown, t.ratio({0}, {1}));
 
     // the print's staging of 20,000 rows beside a bare prepared insert loop of the same rows
     QList<QVariantList> rows;
@@ -192,7 +192,7 @@ void checkouts()
     const double staged = st.best(0), loop = st.best(1);
     std::printf("staging: %lld rows, %.1f ms, bare insert loop %.1f ms\n", static_cast<long long>(rows.size()),
                 staged * 1000, loop * 1000);
-    benchResult("checkoutreports_checkout_staging", staged, st.ratio({0}, {1}), 3.0);
+    benchResult("checkoutreports_checkout_staging", staged, st.ratio({0}, {1}));
     delete w;
 }
 
@@ -218,7 +218,7 @@ void cancelledAndSubmissions()
     const double shown = t.best(0), bare = t.best(1);
     std::printf("cancelled: %d lines, window %.1f ms, bare select %.1f ms\n", cancelled->grid()->rowCount(), shown * 1000,
                 bare * 1000);
-    benchResult("checkoutreports_cancelled", shown, t.ratio({0}, {1}), 3.0);
+    benchResult("checkoutreports_cancelled", shown, t.ratio({0}, {1}));
     delete cancelled;
 
     auto *subs = new frmQuery_OtherOrders;
@@ -238,7 +238,7 @@ void cancelledAndSubmissions()
     const double listed = l.best(0), bareList = l.best(1);
     std::printf("submissions: %d rows, window %.1f ms, bare select %.1f ms\n", subs->grid()->rowCount(), listed * 1000,
                 bareList * 1000);
-    benchResult("checkoutreports_submissions", listed, l.ratio({0}, {1}), 3.0);
+    benchResult("checkoutreports_submissions", listed, l.ratio({0}, {1}));
     delete subs;
 }
 }

@@ -113,7 +113,7 @@ void clocksBefore()
                 qPrintable(list), total, check);
     std::printf("bare pass %.3f s, index %.3f s; recordset form on %d sampled bills (their reads apart) %.3f s, %d differ\n", bare, index,
                 sampled, recordsetForm, differ);
-    benchResult("clockstats_clocks_before_index", index, t.ratio({1}, {0}), 3.0);
+    benchResult("clockstats_clocks_before_index", index, t.ratio({1}, {0}));
     db.close();
 }
 
@@ -194,10 +194,9 @@ void engine()
         std::printf("  ordered read basis %d: %d rows (checksum %lld)\n", basis, rows, sum);
         std::printf("engine basis %d: %s rows, %.3f s beside the ordered read %.3f s\n", basis,
                     qPrintable(db.scalar(u"Select Count(*) From RptAllSum Where UserCode='bench'"_s).toString()), run, bare);
-        benchResult(basis ? "clockstats_engine_checkout" : "clockstats_engine_opening", run, t.ratio({0}, {1}), 3.0);
+        benchResult(basis ? "clockstats_engine_checkout" : "clockstats_engine_opening", run, t.ratio({0}, {1}));
         std::printf("  floor %.3f s\n", floor);
-        benchResult(basis ? "clockstats_engine_checkout_floor" : "clockstats_engine_opening_floor", run, t.ratio({0}, {2, 3}),
-                    3.0);
+        benchResult(basis ? "clockstats_engine_checkout_floor" : "clockstats_engine_opening_floor", run, t.ratio({0}, {2, 3}));
     }
     db.exec(u"Delete From RptAllSum Where UserCode='bench'"_s);
     db.exec(u"Delete From System_Setup Where Sub_Item='bench' Or Main_Item='技师钟数-bench'"_s);
@@ -257,9 +256,9 @@ void window()
         std::printf("window %s: %d engine calls, %.3f s (message %s); after the engine %.3f s; engine alone %.3f s\n",
                     day ? "day by day" : "period", int(w->engineCalls().size()), whole, qPrintable(Messages::lastText()),
                     after, engineAlone);
-        benchResult(day ? "clockstats_window_days" : "clockstats_window_period", whole, t.ratio({0}, {2}), day ? 31.0 : 1.5);
+        benchResult(day ? "clockstats_window_days" : "clockstats_window_period", whole, t.ratio({0}, {2}));
         benchResult(day ? "clockstats_window_days_after_engine" : "clockstats_window_period_after_engine", after,
-                    t.ratio({1}, {2}), 0.3);
+                    t.ratio({1}, {2}));
     }
     db.exec(u"Delete From RptAllSum Where UserCode In ('bench','Daybench')"_s);
     db.exec(u"Delete From System_Setup Where Sub_Item='bench' Or Main_Item='技师钟数-bench'"_s);
@@ -351,10 +350,10 @@ void merged()
                 "(%d pages: run and layout %.3f s, drawing %.0f pages/s), pages drawn bare %.3f s\n",
                 continued, folded, bare, pdf, int(report.pages().size()), layout,
                 pdf > layout ? report.pages().size() / (pdf - layout) : 0.0, plain);
-    benchResult("clockstats_merged_fold", folded, t.ratio({0}, {1}), 3.0);
+    benchResult("clockstats_merged_fold", folded, t.ratio({0}, {1}));
     // the fold and the whole print beside the bare loop and the bare drawing, both of this run (the print
     // shapes each distinct text once, the bare drawing every text: about as long)
-    benchResult("clockstats_merged_everything", folded + pdf, t.ratio({0, 2}, {1, 3}), 1.5);
+    benchResult("clockstats_merged_everything", folded + pdf, t.ratio({0, 2}, {1, 3}));
     db.exec(u"Delete From RptAllSum Where UserCode In ('bench','Daybench','benchHB','DaybenchHB','bare')"_s);
     db.close();
 }

@@ -74,10 +74,9 @@ int fill()
 }
 
 // the line printed; answers whether it is within its target and the time under two seconds
-bool line(const char *name, double seconds, double ratio, double target)
+bool line(const char *name, double seconds, double ratio)
 {
-    benchResult(name, seconds, ratio, target);
-    return ratio <= target && seconds < 2;
+    return benchResult(name, seconds, ratio) && seconds < 2;
 }
 
 bool monthRuns()
@@ -175,8 +174,8 @@ bool monthRuns()
                      insertMs = t.best(3) * 1000;
         std::printf("%s: run %.0f ms (%d rows written), bare loop %.0f ms, floor %.0f ms (read %.0f, insert %.0f)\n",
                     k.name, runMs, written, bareMs, readMs + insertMs, readMs, insertMs);
-        ok = line(k.name, runMs / 1000, t.ratio({0}, {1}), 3) && ok;
-        ok = line((std::string(k.name) + "_floor").c_str(), runMs / 1000, t.ratio({0}, {2, 3}), 3) && ok;
+        ok = line(k.name, runMs / 1000, t.ratio({0}, {1})) && ok;
+        ok = line((std::string(k.name) + "_floor").c_str(), runMs / 1000, t.ratio({0}, {2, 3})) && ok;
     }
     // the clock totals of the month's computed rows (those of the last run)
     {
@@ -201,8 +200,8 @@ bool monthRuns()
         const double countMs = t.best(0) * 1000, undoMs = t.best(1) * 1000, refMs = t.best(2) * 1000;
         std::printf("clock totals: count %.0f ms (%d technicians), undo %.1f ms, grouped query %.1f ms (%d groups)\n",
                     countMs, counted, undoMs, refMs, groups);
-        ok = line("commissions_clock_count", countMs / 1000, t.ratio({0}, {2}), 3) && ok;
-        ok = line("commissions_clock_undo", undoMs / 1000, t.ratio({1}, {2}), 3) && ok;
+        ok = line("commissions_clock_count", countMs / 1000, t.ratio({0}, {2})) && ok;
+        ok = line("commissions_clock_undo", undoMs / 1000, t.ratio({1}, {2})) && ok;
     }
     // the commission summary of the month sub-table, of its sheet, and the item print's staging
     {
@@ -241,7 +240,7 @@ bool monthRuns()
             }});
             std::printf("%s: %.0f ms, grouped query and as many rows staged %.0f ms (%d groups)\n", c.name, run * 1000,
                         ref * 1000, groups);
-            ok = line(c.name, run, ratio, 3) && ok;
+            ok = line(c.name, run, ratio) && ok;
         }
     }
     // the runs' and summaries' statements explained while the month is open
@@ -312,9 +311,9 @@ int main(int argc, char **argv)
     std::printf("%d rows in %d sub-tables: first click %.0f ms (%d rows), later click %.1f ms, filter %.1f ms (%d rows)\n",
                 Rows, SubTables, firstMs, firstRows, laterMs, filterMs, filterRows);
     std::printf("reference: bare load of the rows %.0f ms (%d rows)\n", refMs, bareRows);
-    bool ok = line("commissions_first_click", firstMs / 1000, t.ratio({0}, {3}), 3);
-    ok = line("commissions_later_click", laterMs / 1000, t.ratio({1}, {3}), 3) && ok;
-    ok = line("commissions_filter", filterMs / 1000, t.ratio({2}, {3}), 3) && ok;
+    bool ok = line("commissions_first_click", firstMs / 1000, t.ratio({0}, {3}));
+    ok = line("commissions_later_click", laterMs / 1000, t.ratio({1}, {3})) && ok;
+    ok = line("commissions_filter", filterMs / 1000, t.ratio({2}, {3})) && ok;
     ok = monthRuns() && ok;
     std::printf("%s\n", ok ? "targets met: yes" : "targets met: NO");
     return ok ? 0 : 1;

@@ -60,9 +60,9 @@ void batch()
     const double batchS = t.best(0), bareS = t.best(1), floorS = t.best(2);
     std::printf("batch: %lld coupons (%lld checked), %.1f ms, bare inserts %.1f ms\n", w.count, e.walked,
                 batchS * 1000, bareS * 1000);
-    benchResult("coupons_batch_20000", batchS, t.ratio({0}, {1}), 3.0);
+    benchResult("coupons_batch_20000", batchS, t.ratio({0}, {1}));
     std::printf("batch: floor %.1f ms\n", floorS * 1000);
-    benchResult("coupons_batch_20000_floor", batchS, t.ratio({0}, {2}), 3.0);
+    benchResult("coupons_batch_20000_floor", batchS, t.ratio({0}, {2}));
 }
 
 void registerList()
@@ -103,7 +103,7 @@ void registerList()
     const int rows = w->grid()->rowCount();
     delete w;
     std::printf("register: %d of 100000 coupons, list %.1f ms, bare select %.1f ms\n", rows, shown * 1000, bare * 1000);
-    benchResult("coupons_register_name", shown, t.ratio({0}, {1}), 3.0);
+    benchResult("coupons_register_name", shown, t.ratio({0}, {1}));
 }
 }
 

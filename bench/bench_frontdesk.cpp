@@ -57,7 +57,7 @@ void requests()
     });
     std::printf("request list: %d rows, window %.1f ms, bare select %.1f ms\n", w->detailGrid()->rowCount(),
                 listed * 1000, bare * 1000);
-    benchResult("frontdesk_request_list", listed, ratio, 3.0);
+    benchResult("frontdesk_request_list", listed, ratio);
 
     const auto [summed, sums, sumRatio] = inTurn([w] {
         w->BuildRequestSummary();
@@ -70,7 +70,7 @@ void requests()
     });
     std::printf("request summary: %d rows, window %.1f ms, bare sums %.1f ms\n", w->summaryGrid()->rowCount(),
                 summed * 1000, sums * 1000);
-    benchResult("frontdesk_request_summary", summed, sumRatio, 3.0);
+    benchResult("frontdesk_request_summary", summed, sumRatio);
     delete w;
 }
 
@@ -94,7 +94,7 @@ void bookings()
         }, [&l] { DBConn().query(l.sql, l.params); });
         std::printf("%s: %d rows, window %.1f ms, bare select %.1f ms\n", lists[kind], w->grid()->rowCount(),
                     listed * 1000, bare * 1000);
-        benchResult(lists[kind], listed, ratio, 3.0);
+        benchResult(lists[kind], listed, ratio);
     }
     const char *const sums[5] = {"frontdesk_booking_sum_reception", "frontdesk_booking_sum_booker",
                                  "frontdesk_booking_sum_operator", "frontdesk_booking_sum_technician",
@@ -119,7 +119,7 @@ void bookings()
         });
         std::printf("%s: %d rows, %.1f ms, bare count and as many rows staged %.1f ms\n", sums[g], rows, summed * 1000,
                     bare * 1000);
-        benchResult(sums[g], summed, ratio, 3.0);
+        benchResult(sums[g], summed, ratio);
     }
     delete w;
 }
@@ -154,7 +154,7 @@ void handTags()
     for (size_t g = 0; g < 2; ++g) {
         std::printf("%s: %d rows, %d nodes, window %.1f ms, bare select %.1f ms\n", names[g], rows[g], nodes[g],
                     t.best(g + 1) * 1000, t.best(0) * 1000);
-        benchResult(names[g], t.best(g + 1), t.ratio({g + 1}, {0}), 3.0);
+        benchResult(names[g], t.best(g + 1), t.ratio({g + 1}, {0}));
     }
     delete w;
 }
@@ -173,7 +173,7 @@ void clockQueue()
     }, [] { DBConn().query(u"Select * From Lock_OptLog Where ModiTime>=? And ModiTime<=?"_s, Period); });
     std::printf("operation log: %d rows, window %.1f ms, bare select %.1f ms\n", log->grid()->rowCount(), listed * 1000,
                 bare * 1000);
-    benchResult("frontdesk_lock_log", listed, ratio, 3.0);
+    benchResult("frontdesk_lock_log", listed, ratio);
     delete log;
 
     ClockQueries::ClockFilter f;
@@ -188,7 +188,7 @@ void clockQueue()
     });
     std::printf("requested clocks: %d pairs, %.1f ms, bare counts and as many rows staged %.1f ms\n", pairs,
                 analysed * 1000, counts * 1000);
-    benchResult("frontdesk_requested_clocks", analysed, countsRatio, 3.0);
+    benchResult("frontdesk_requested_clocks", analysed, countsRatio);
 
     auto *ev = new frmQuery_EvaluateList;
     ev->resize(1200, 800);
@@ -202,7 +202,7 @@ void clockQueue()
     }, [] { DBConn().query(u"Select * From Evaluation_List Where EVTime>=? And EVTime<=?"_s, Period); });
     std::printf("evaluations: %d rows, window %.1f ms, bare select %.1f ms\n", ev->grid()->rowCount(), evListed * 1000,
                 evBare * 1000);
-    benchResult("frontdesk_evaluations", evListed, evRatio, 3.0);
+    benchResult("frontdesk_evaluations", evListed, evRatio);
     delete ev;
     ClockQueries::EvaluationFilter e;
     e.start = f.start;
@@ -214,7 +214,7 @@ void clockQueue()
                        Period);
     });
     std::printf("evaluation summary: %d technicians, %.1f ms, bare counts %.1f ms\n", techs, summed * 1000, evCounts * 1000);
-    benchResult("frontdesk_evaluation_summary", summed, sumRatio, 3.0);
+    benchResult("frontdesk_evaluation_summary", summed, sumRatio);
 }
 }
 

@@ -42,7 +42,7 @@ double ms(QElapsedTimer &t) { return t.nsecsElapsed() / 1e6; }
 void line(const char *what, double grid, const char *bareWhat, double bare, double ratio, const char *result)
 {
     std::printf("%-34s %9.1f ms   %-26s %9.1f ms   ratio %5.2f\n", what, grid, bareWhat, bare, ratio);
-    benchResult(result, grid / 1000, ratio, 1.5);
+    benchResult(result, grid / 1000, ratio);
 }
 
 // Opens the query bare and into the grid, shown and painted, in turn: the two times in ms, and the
@@ -87,7 +87,7 @@ void busyMonthGrid()
                            GridColumn("应收金额", "ShouldMoney").format("0.00"), GridColumn("实收金额", "RecvMoney").format("0.00"),
                            GridColumn("上钟时间", "WorkStartTime").format("MM-dd HH:mm"), GridColumn("结帐人", "RecvUser")});
     std::printf("busy month: %d order lines\n", grid.rowCount());
-    benchResult("grid_busy_orders_show", o.showMs / 1000, o.ratio, 1.5);
+    benchResult("grid_busy_orders_show", o.showMs / 1000, o.ratio);
     // sorts in turn: the recordset alone, the grid on the Chinese name and the grid on a number column;
     // each sorted by the other column first (untimed), since a recordset keeps the order of its last sort
     auto gridSort = [&](const char *field) {
@@ -104,8 +104,8 @@ void busyMonthGrid()
     const double bare = t.best(0), byName = t.best(1), byNumber = t.best(2);
     std::printf("sort %d lines: recordset by PriceName %.3f s; grid by PriceName %.3f s, by ShouldMoney %.3f s\n",
                 grid.rowCount(), bare, byName, byNumber);
-    benchResult("grid_busy_orders_sort_name", byName, t.ratio({1}, {0}), 1.5);
-    benchResult("grid_busy_orders_sort_name_vs_number", byName, t.ratio({1}, {2}), 1.5);
+    benchResult("grid_busy_orders_sort_name", byName, t.ratio({1}, {0}));
+    benchResult("grid_busy_orders_sort_name_vs_number", byName, t.ratio({1}, {2}));
     DBConn().close();
 }
 

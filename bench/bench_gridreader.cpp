@@ -89,7 +89,7 @@ int main(int argc, char **argv)
                               3);
     std::printf("%d cells: model %.3f s; read through the interface and the window closed %.3f s (closed %.3f s); %s\n",
                 rows * columns, t.best(1), t.best(0), close, readLength == length ? "the same texts" : "OTHER TEXTS");
-    benchResult("gridreader_busy_orders_read_close", t.best(0), t.ratio({0}, {1}), 4.0);
+    benchResult("gridreader_busy_orders_read_close", t.best(0), t.ratio({0}, {1}));
     if (w)
         w->close();
     while (w)

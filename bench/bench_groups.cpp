@@ -82,11 +82,11 @@ void commission(QStringList &bookings, QString &busiest)
                                {[&] { groupedLines(busiest); }}});
     const double month = t.best(0), stored = t.best(2), one = t.best(3);
     std::printf("  %lld bookings, commission %.2f; %d grouped lines\n", qlonglong(bookings.size()), total, lines);
-    benchResult("groups_count_month", month, t.ratio({0}, {1}), 3.0);
+    benchResult("groups_count_month", month, t.ratio({0}, {1}));
     std::printf("  busiest booking %s: %s order lines\n", qPrintable(busiest),
                 qPrintable(db.scalar(u"select count(*) from Orders where BookingNo=?"_s, {busiest}).toString()));
     std::printf("  stored count %.4f s, its grouped lines %.4f s\n", stored, one);
-    benchResult("groups_count_store_busiest", stored, t.ratio({2}, {3}), 1.0);
+    benchResult("groups_count_store_busiest", stored, t.ratio({2}, {3}));
 }
 
 void checkoutDetail(const QString &busiest)
@@ -136,8 +136,8 @@ void checkoutDetail(const QString &busiest)
     std::printf("  %d rows, %d tags; opened %.4f s, over no lines %.4f s, selects %.4f s\n", w->grid()->rowCount(),
                 w->tree()->root()->childCount(), open, empty, bare);
     // opened and grouped: the lines are read twice
-    benchResult("groups_checkout_open", open, t.ratio({0}, {2, 1, 1}), 3.0);
-    benchResult("groups_checkout_query", query, t.ratio({3}, {1}), 3.0);
+    benchResult("groups_checkout_open", open, t.ratio({0}, {2, 1, 1}));
+    benchResult("groups_checkout_query", query, t.ratio({3}, {1}));
 
     QTreeWidgetItem *tag = w->tree()->root()->child(w->tree()->root()->childCount() / 2);
     const BenchData::InTurn c({{[&] {
@@ -150,7 +150,7 @@ void checkoutDetail(const QString &busiest)
                                             {busiest, GroupingTree::valueOf(tag)});
                                }}});
     std::printf("  tag %s: %d rows\n", qPrintable(GroupingTree::valueOf(tag).toString()), w->grid()->rowCount());
-    benchResult("groups_checkout_tag_click", c.best(0), c.ratio({0}, {1}), 3.0);
+    benchResult("groups_checkout_tag_click", c.best(0), c.ratio({0}, {1}));
     delete w;
 }
 
@@ -176,7 +176,7 @@ void monthLists(const QString &pdfPath)
         db.query(u"SELECT Sum(Group_TC.TC_Money),Sum(Group_TC.Pay_Money)"_s + from + c.where(), c.params);
     }}});
     std::printf("  %d bookings listed\n", query->grid()->rowCount());
-    benchResult("groups_consumption_month", l.best(0), l.ratio({0}, {1}), 3.0);
+    benchResult("groups_consumption_month", l.best(0), l.ratio({0}, {1}));
 
     ReportEngine r;
     r.setTemplate(ReportEngine::templatePath(u"Group_TcList.rpt"_s));
@@ -201,8 +201,8 @@ void monthLists(const QString &pdfPath)
                                 {[&] { BenchData::drawPagesBare(r.pages(), r.pageLayout(), pdfPath + u".bare.pdf"_s); }}});
     std::printf("  report: %d rows, %d pages; run %.4f s, to PDF %.4f s, bare select %.4f s, pages drawn bare %.4f s\n",
                 r.rows().recordCount(), pages, rt.best(0), pt.best(0), rt.best(1), pt.best(2));
-    benchResult("groups_commission_report_all", rt.best(0), rt.ratio({0}, {1}), 3.0);
-    benchResult("groups_commission_report_all_pdf", pt.best(0), pt.ratio({0}, {1, 2}), 1.0);
+    benchResult("groups_commission_report_all", rt.best(0), rt.ratio({0}, {1}));
+    benchResult("groups_commission_report_all_pdf", pt.best(0), pt.ratio({0}, {1, 2}));
     delete query;
 
     auto *payments = new frmGroup_TCPay_List;
@@ -223,7 +223,7 @@ void monthLists(const QString &pdfPath)
         db.scalar(u"SELECT Sum(Group_TC_PayMoney.Pay_Money)"_s + from + p.where(), p.params);
     }}});
     std::printf("  %d payments listed\n", payments->grid()->rowCount());
-    benchResult("groups_payment_list_month", paid.best(0), paid.ratio({0}, {1}), 3.0);
+    benchResult("groups_payment_list_month", paid.best(0), paid.ratio({0}, {1}));
     delete payments;
 }
 

@@ -1,13 +1,14 @@
 // What a manager presses after a window's query, over the busy demo month: every menu window opened
 // and queried as bench_windows does it, then each of these timed from the press to its result painted
-// (the best of up to three presses in this thread's CPU time, the wall clock beside it):
+// (the best of up to seven presses in this thread's CPU time, the wall clock beside it):
 //   - the root and the largest node (the one whose click lists the most rows) of each tree;
 //   - a master row that fills a detail list (of the first rows, the one with the most detail rows);
 //   - each button that opens a second window with its rows (明细, 汇总, 查看, 查阅 ...), each print's
 //     preview to its first page painted, and each run (统计, 计算 ...).
 // A second window a press opens is gone through the same way, once per window. One line per press,
-// `presses_<menu item>_<press>`, target half a second on a quiet desktop, held as a ratio to the
-// machine's floor measured in the same run (WindowBench::floorSeconds).
+// `presses_<menu item>_<press>`, each run judged beside the machine's floor read after it
+// (WindowBench::floorSeconds); a line's target is its own (bench/targets), at most half a second on a
+// quiet desktop.
 //
 //   bench_presses [WORD...]    only the windows whose caption or menu name holds a WORD
 //   BENCH_ONLY=<line name>     only the presses on the way to that line (presses_ left off)
@@ -66,9 +67,8 @@ void report(const QString &name, const QString &what, const Measure &m)
                 said.isEmpty() ? "" : qPrintable(u", said \"%1\""_s.arg(said.last().text.simplified())), floor);
     const QByteArray line = "presses_" + name.toLatin1();
     ++g_lines;
-    const double ratio = m.cpu / floor;
-    benchResult(line.constData(), m.cpu, ratio, kTargetRatio);
-    g_over += ratio > kTargetRatio;
+    const double ratio = ratioOf(m);
+    g_over += !benchResult(line.constData(), m.cpu, ratio, kTargetRatio);
 }
 
 // the rows of the longest list of w other than `beside`
@@ -345,7 +345,8 @@ int main(int argc, char **argv)
         std::fflush(stdout);
         closeAll();
     }
-    std::printf("%d presses measured, %d over %.0f floors (the floor now %.4f s, %.4f s on a quiet desktop)\n", g_lines,
-                g_over, kTargetRatio, floorSeconds(), kQuietFloor);
+    std::printf("%d presses measured, %d over their targets (each at most %.4f floors, half a second on a quiet desktop; "
+                "the floor now %.4f s, %.4f s on a quiet desktop)\n",
+                g_lines, g_over, kTargetRatio, floorSeconds(), kQuietFloor);
     return BenchData::planCheck() ? 0 : 1;
 }

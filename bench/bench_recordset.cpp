@@ -116,7 +116,7 @@ void busyMonthRun()
     loaded = Recordset();
     const double load = t.best(1);
     std::printf("busy month: %lld order lines\n", static_cast<long long>(rows));
-    benchResult("recordset_busy_orders", load, t.ratio({1}, {0}), 2.0);
+    benchResult("recordset_busy_orders", load, t.ratio({1}, {0}));
 
     // sorting by the item's Chinese name against sorting by a number column of the same lines
     Recordset lines = db.query(u"select Orders.*,Prices.PriceName from Orders inner join Prices"
@@ -131,7 +131,7 @@ void busyMonthRun()
     const double byNumber = sorts.best(0), byName = sorts.best(1);
     std::printf("sort %d lines: by ShouldMoney %.3f s, by PriceName %.3f s (first %s)\n", lines.recordCount(),
                 byNumber, byName, qPrintable(lines.text(u"PriceName"_s)));
-    benchResult("recordset_busy_orders_sort_name", byName, sorts.ratio({1}, {0}), 1.5);
+    benchResult("recordset_busy_orders_sort_name", byName, sorts.ratio({1}, {0}));
     db.close();
 }
 
@@ -164,7 +164,7 @@ int main(int argc, char **argv)
     std::printf("bare sqlite3 step loop: %10.0f rows/s (%.3f s)\n", kRows / bare, bare);
     std::printf("Recordset load:         %10.0f rows/s (%.3f s)\n", r.recordCount() / load, load);
     std::printf("ratio load / bare:      %10.2f (CPU time)\n", turns.ratio({1}, {0}));
-    benchResult("recordset_load", load, turns.ratio({1}, {0}), 2.0);
+    benchResult("recordset_load", load, turns.ratio({1}, {0}));
     std::printf("memory: RSS before %ld MB, after %ld MB (result held: %ld MB), peak VmHWM %ld MB\n",
                 rssBefore / 1024, rssAfter / 1024, (rssAfter - rssBefore) / 1024, peak / 1024);
 

@@ -106,7 +106,7 @@ void settlement()
     const double combined = c.best(0), bare = c.best(1);
     std::printf("settlement, all cashiers together by card type: %.3f s beside the grouped query %.3f s (checksum %lld)\n",
                 combined, bare, check);
-    benchResult("revenuereports_settlement_combined", combined, c.ratio({0}, {1}), 3.0);
+    benchResult("revenuereports_settlement_combined", combined, c.ratio({0}, {1}));
 
     // one by one; and the window's run per cashier with its cross-tab by cashier; beside the grouped
     // query by cashier, in turn
@@ -134,10 +134,10 @@ void settlement()
     const double each = e.best(0), bareEach = e.best(1);
     std::printf("settlement, %d cashiers one by one: %.3f s beside the grouped query by cashier %.3f s (checksum %lld)\n",
                 int(codes.size()), each, bareEach, check);
-    benchResult("revenuereports_settlement_per_cashier", each, e.ratio({0}, {1}), 3.0);
+    benchResult("revenuereports_settlement_per_cashier", each, e.ratio({0}, {1}));
     std::printf("settlement per cashier with the cross-tab: %.3f s beside the grouped query by cashier %.3f s\n", e.best(2),
                 bareEach);
-    benchResult("revenuereports_settlement_crosstab", e.best(2), e.ratio({2}, {1}), 3.0);
+    benchResult("revenuereports_settlement_crosstab", e.best(2), e.ratio({2}, {1}));
 }
 
 // the brief summary over the demo month's last business day, its month and year, keys of the year
@@ -181,7 +181,7 @@ void businessSummary()
     const BenchData::InTurn t({{[&] { staged = BusinessSummary::run(in); }}, {[&] { check = readAll(sql, params); }}});
     const double run = t.best(0), bare = t.best(1);
     std::printf("brief summary: %d rows, %.3f s beside the grouped query %.3f s (checksum %lld)\n", staged, run, bare, check);
-    benchResult("revenuereports_business_summary", run, t.ratio({0}, {1}), 3.0);
+    benchResult("revenuereports_business_summary", run, t.ratio({0}, {1}));
 }
 
 // the monthly report over the 31 days of the demo month
@@ -206,7 +206,7 @@ void monthReport()
     const BenchData::InTurn t({{[&] { staged = MonthReport::CalcMonthReport(in).rows; }}, {[&] { check = readAll(sql, params); }}});
     const double run = t.best(0), bare = t.best(1);
     std::printf("monthly report: %d rows, %.3f s beside the grouped query %.3f s (checksum %lld)\n", staged, run, bare, check);
-    benchResult("revenuereports_month_report", run, t.ratio({0}, {1}), 3.0);
+    benchResult("revenuereports_month_report", run, t.ratio({0}, {1}));
 
     // the grid printed as the window prints it: every figure whole, pages across, to PDF
     DataGrid grid;
@@ -254,7 +254,7 @@ void monthReport()
     std::printf("the pages drawn bare: %.4f s\n", t2.best(3));
     // the print (its layout and drawing) beside the grid's rows read and its pages drawn bare, as the other
     // print beside its bare drawing (clockstats_merged_everything)
-    benchResult("revenuereports_month_report_pdf", pdf, t2.ratio({0}, {1, 3}), 1.5);
+    benchResult("revenuereports_month_report_pdf", pdf, t2.ratio({0}, {1, 3}));
 }
 
 // the per-item statistics over the whole demo month, all items and cashiers
@@ -281,7 +281,7 @@ void soldStatistics()
     const BenchData::InTurn t({{[&] { staged = SoldStatistics::run(in); }}, {[&] { check = readAll(sql, params); }}});
     const double run = t.best(0), bare = t.best(1);
     std::printf("per-item statistics: %d rows, %.3f s beside the grouped query %.3f s (checksum %lld)\n", staged, run, bare, check);
-    benchResult("revenuereports_sold_statistics", run, t.ratio({0}, {1}), 3.0);
+    benchResult("revenuereports_sold_statistics", run, t.ratio({0}, {1}));
 }
 }
 

@@ -93,7 +93,7 @@ int main(int argc, char **argv)
     // each beside its reference, in turn
     const BenchData::InTurn sheet({{[&] { SalaryCalc::RecalculateSheet(s, nullptr, today); }}, {[&] { reference(s, 0); }}});
     std::printf("sheet: %.3f s, reference %.3f s\n", sheet.best(0), sheet.best(1));
-    benchResult("salary_sheet", sheet.best(0), sheet.ratio({0}, {1}), 3.0);
+    benchResult("salary_sheet", sheet.best(0), sheet.ratio({0}, {1}));
 
     const int id = DBConn().scalar(u"select max(id) from S_Salary where year=2025 and month=3 and ItemFlag=1"_s).toInt();
     const BenchData::InTurn row({{[&] {
@@ -109,7 +109,7 @@ int main(int argc, char **argv)
                                      tx.commit();
                                  }}});
     std::printf("row (20 saves): %.4f s, reference %.4f s\n", row.best(0), row.best(1));
-    benchResult("salary_row", row.best(0) / 20, row.ratio({0}, {1}), 3.0);
+    benchResult("salary_row", row.best(0) / 20, row.ratio({0}, {1}));
     const bool plans = BenchData::planCheck();
     DBConn().close();
     return plans ? 0 : 1;

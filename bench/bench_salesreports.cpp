@@ -72,7 +72,7 @@ void groupSummary()
     }});
     std::printf("walk-in and group: %d grid rows, %d prints, %.3f s beside the grouped queries %.3f s (checksum %lld)\n",
                 w.grid()->rowCount(), g_printed, run, bare, check);
-    benchResult("salesreports_group", run, ratio, 3.0);
+    benchResult("salesreports_group", run, ratio);
 }
 
 void departmentSummary()
@@ -87,7 +87,7 @@ void departmentSummary()
     }});
     std::printf("by department: %d grid rows, %.3f s beside the grouped query %.3f s (checksum %lld)\n",
                 w.grid()->rowCount(), run, bare, check);
-    benchResult("salesreports_department", run, ratio, 3.0);
+    benchResult("salesreports_department", run, ratio);
 }
 
 // each contract report kind for every contract: stage and render, beside the grouped query of its figures
@@ -129,7 +129,7 @@ void contractReports()
         }}, {[&] { check = readAll(k.bare, p); }});
         std::printf("%s: %d rows staged and rendered %.3f s beside the grouped query %.3f s (checksum %lld)\n", k.name, staged,
                     run, bare, check);
-        benchResult(k.name, run, ratio, 3.0);
+        benchResult(k.name, run, ratio);
     }
 }
 
@@ -175,7 +175,7 @@ void roomItemSummary()
             }});
             const QString name = u"salesreports_room_%1%2"_s.arg(opening ? u"opening"_s : u"checkout"_s, f ? u"_filtered"_s : QString());
             std::printf("%s: %d rows %.3f s beside the grouped query %.3f s (checksum %lld)\n", qPrintable(name), rows, run, bare, check);
-            benchResult(name.toLatin1().constData(), run, ratio, 3.0);
+            benchResult(name.toLatin1().constData(), run, ratio);
         }
 }
 
@@ -203,7 +203,7 @@ void chargeList()
         }});
         const char *name = method ? "salesreports_charges_method" : "salesreports_charges";
         std::printf("%s: %d rows %.3f s beside the bare list select %.3f s (checksum %lld)\n", name, rows, run, bare, check);
-        benchResult(name, run, ratio, 3.0);
+        benchResult(name, run, ratio);
     }
 }
 }
@@ -245,7 +245,7 @@ void timeBands()
         std::printf("%s: %d bands, %d prints, %.3f s beside the grouped query %.3f s (checksum %lld)\n", r.name,
                     DBConn().scalar(u"Select Count(*) From RptAllSum Where UserCode='bench'"_s).toInt(),
                     g_printed - before, run, bare, check);
-        benchResult(r.name, run, ratio, 3.0);
+        benchResult(r.name, run, ratio);
         w.close();
     }
 }

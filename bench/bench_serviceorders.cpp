@@ -112,15 +112,14 @@ void query()
                                    {[&] {
                                        bareTotals(fromWhere,
                                                   {item ? u" And Center_Orders.PriceId=?"_s : run.nodeCondition, {chosen}});
-                                   }}},
-                                  2);
+                                   }}});
         const double best = t.best(0), bare = t.best(1), click = t.best(2), pass = t.best(3), bareClick = t.best(4);
         std::printf("%s: %d rows, %d nodes in %.3f s; bare select %d rows and grouped select %.3f s;"
                     " click %d rows in %.3f s, pass over the rows %.3f s (%d picked), bare totals %.3f s (%s)\n",
                     run.name, rows, nodes, best, bareRows, bare, shown, click, pass, passPicked, bareClick,
                     qPrintable(w.totalsLabel()->text()));
-        benchResult(run.name, best, t.ratio({0}, {1}), 3.0);
-        benchResult(run.click, click, t.ratio({2}, {3, 4}), 3.0);
+        benchResult(run.name, best, t.ratio({0}, {1}));
+        benchResult(run.click, click, t.ratio({2}, {3, 4}));
     }
     db.close();
 }
@@ -153,12 +152,12 @@ void staging()
     qint64 check = 0;
     const auto [best, bare, ratio] =
         BenchData::beside({[&] { staged = CancelOrders::StageCancelOrders({kFrom, kTo, u"(全部)"_s, QString()}); }},
-                          {[&] { windowedRemainders(&bareRows, &check); }}, 2);
+                          {[&] { windowedRemainders(&bareRows, &check); }});
     const qint64 stagedSum = Money::fromVariant(
         db.scalar(u"select sum(AfterNum) from Temp_CancelOrder_Query where UserCode='bench'"_s)).units();
     std::printf("staging: %d reductions in %.3f s (remainders %s the windowed query's); windowed query %d rows in %.3f s\n",
                 staged, best, stagedSum == check ? "equal to" : "DIFFERENT from", bareRows, bare);
-    benchResult("serviceorders_stage_reductions", best, ratio, 3.0);
+    benchResult("serviceorders_stage_reductions", best, ratio);
 
     // the report window over the staged month: grid and tree under 手牌 and 服务项目, and a node click
     frmQuery_Cancel_CO w;
@@ -186,11 +185,10 @@ void staging()
                                        db.query(u"select distinct "_s + load.column + u" "_s + from + u" order by "_s
                                                     + load.column.section(u',', 0, 0),
                                                 params);
-                                   }}},
-                                  2);
+                                   }}});
         std::printf("%s: %d rows, %d nodes, load and click %.3f s (a further click %.3f s), bare selects %.3f s\n",
                     load.name, w.grid()->rowCount(), w.tree()->root()->childCount(), t.best(0), t.best(1), t.best(2));
-        benchResult(load.name, t.best(0), t.ratio({0}, {2}), 3.0);
+        benchResult(load.name, t.best(0), t.ratio({0}, {2}));
     }
     db.exec(u"delete from Temp_CancelOrder_Query where UserCode='bench'"_s);
     db.close();

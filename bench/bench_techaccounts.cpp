@@ -46,7 +46,7 @@ void tips()
                        c.params);
     }});
     std::printf("tips: %d rows, window %.1f ms, bare select %.1f ms\n", w->grid()->rowCount(), shown * 1000, bare * 1000);
-    benchResult("techaccounts_tips_query", shown, ratio, 3.0);
+    benchResult("techaccounts_tips_query", shown, ratio);
 
     int staged = 0;
     const auto [summary, grouped, summaryRatio] = BenchData::beside({[&c, &staged] { staged = TipPrints::StageTipSummary(c); }}, {[&c] {
@@ -58,7 +58,7 @@ void tips()
                        c.params);
     }});
     std::printf("tips summary: %d rows, %.1f ms, grouped selects %.1f ms\n", staged, summary * 1000, grouped * 1000);
-    benchResult("techaccounts_tip_summary", summary, summaryRatio, 3.0);
+    benchResult("techaccounts_tip_summary", summary, summaryRatio);
 
     int rows = TipPrints::StageTipItems(c, nullptr);   // the rows its reference inserts
     const auto [items, reference, itemsRatio] = BenchData::beside({[&c, &rows] { rows = TipPrints::StageTipItems(c, nullptr); }}, {[&c, rows] {
@@ -77,7 +77,7 @@ void tips()
     }});
     std::printf("tips per checkout: %d rows, %.1f ms, two selects and an insert loop %.1f ms\n", rows, items * 1000,
                 reference * 1000);
-    benchResult("techaccounts_tip_items", items, itemsRatio, 3.0);
+    benchResult("techaccounts_tip_items", items, itemsRatio);
     delete w;
 }
 
@@ -120,7 +120,7 @@ void ledger()
     const int techs = w->tree()->topLevelItem(0)->childCount(), entries = w->grid()->rowCount();
     std::printf("ledger opening: %d technicians, %d entries listed, %.1f ms, finding nobody %.1f ms, bare selects %.1f ms\n",
                 techs, entries, opened * 1000, none * 1000, bareFirst * 1000);
-    benchResult("techaccounts_ledger_opening", opened, t.ratio({0}, {2, 1}), 3.0);
+    benchResult("techaccounts_ledger_opening", opened, t.ratio({0}, {2, 1}));
 
     ReportEngine::setReportFolder(QStringLiteral(QB_REPORT_DIR));
     ReportEngine::setPreviewHook([](const ReportEngine &) {});
@@ -128,7 +128,7 @@ void ledger()
         BenchData::everyValueAsText(DBConn().query(u"select * from EmpMoney order by EmpCode,InTime"_s));
     }});
     std::printf("ledger print of all: %.1f ms, bare select with every value a text %.1f ms\n", printed * 1000, bareAll * 1000);
-    benchResult("techaccounts_ledger_print_all", printed, printRatio, 3.0);
+    benchResult("techaccounts_ledger_print_all", printed, printRatio);
     delete w;
 }
 
@@ -154,7 +154,7 @@ void clockSummary()
     }});
     std::printf("clock summary: %d technicians, recount %.1f ms, grouped select and insert loop %.1f ms\n", techs,
                 recount * 1000, reference * 1000);
-    benchResult("techaccounts_clock_summary", recount, ratio, 3.0);
+    benchResult("techaccounts_clock_summary", recount, ratio);
 }
 }
 

@@ -100,7 +100,7 @@ void penaltyPrint(const MonthGrid::State &s, const QString &pdf)
     const int pages = int(r.pages().size());
     std::printf("penalty grid print: %d rows on %d pages to PDF in %.3f s (%.0f pages/s), select %.3f s, pages drawn bare %.3f s\n",
                 r.rows().recordCount(), pages, t.best(0), pages / t.best(0), t.best(1), t.best(2));
-    benchResult("monthgrid_penalty_print_pdf", t.best(0), t.ratio({0}, {1, 2}), 1.0);
+    benchResult("monthgrid_penalty_print_pdf", t.best(0), t.ratio({0}, {1, 2}));
 }
 
 }
@@ -126,7 +126,7 @@ int main(int argc, char **argv)
     const BenchData::Beside leave = timeBuild(s, u"SELECT * FROM PersonHoliday WHERE COALESCE(Status,0)=0 AND StartTime<? AND EndTime>=?"
                                                  " ORDER BY EmpCode,StartTime"_s,
                                               {p.lastDay.addDays(1), p.start});
-    benchResult("monthgrid_leave", leave.seconds, leave.ratio, 3.0);
+    benchResult("monthgrid_leave", leave.seconds, leave.ratio);
 
     s.mode = MonthGrid::Penalty;
     const BenchData::Beside penalty =
@@ -134,7 +134,7 @@ int main(int argc, char **argv)
                      " WHERE Penalty_Date>=? AND Penalty_Date<? AND PenaltyType=0 AND Affirm_ModiTime"
                      " IS NOT NULL AND Cancel_ModiTime IS NULL ORDER BY EmpCode,Penalty_Date"_s,
                   {QDateTime(p.start.date(), QTime(0, 0)), QDateTime(p.lastDay.date().addDays(1), QTime(0, 0))});
-    benchResult("monthgrid_penalty", penalty.seconds, penalty.ratio, 3.0);
+    benchResult("monthgrid_penalty", penalty.seconds, penalty.ratio);
     penaltyPrint(s, dir.filePath(u"penalty.pdf"_s));
     const bool plans = BenchData::planCheck();
     DBConn().close();

@@ -1,9 +1,10 @@
 // Every menu window over the busy demo month: opened as the menu opens it, its period set to the
 // month, its query pressed, and the time from the press to the rows shown (painted) measured: the
-// best of up to three presses in this thread's CPU time, which a busy machine disturbs less than
-// the wall clock (printed beside it). A window without a query shows its rows as it opens: the
-// open is its measure. Target: half a second on a quiet desktop, held as a ratio to the machine's
-// floor measured in the same run (WindowBench::floorSeconds).
+// best of up to seven presses in this thread's CPU time, which a busy machine disturbs less than
+// the wall clock (printed beside it). A window without a query shows its rows as it opens: its open
+// again (warm) is its measure. Each run is judged beside the machine's floor read after it
+// (WindowBench::floorSeconds); a line's target is its own (bench/targets), at most half a second on a
+// quiet desktop.
 //
 //   bench_windows [--list] [WORD...]    only the windows whose caption or menu name holds a WORD;
 //                                        --list prints each window's pickers and buttons instead
@@ -59,11 +60,16 @@ int main(int argc, char **argv)
             const QList<QAbstractButton *> queries = buttonsCaptioned(w, kQueries);
             QStringList figures;
             // a window without a query shows its rows as it opens
-            double worst = openCpu, floor = 1e9;
-            if (queries.isEmpty())
+            double worst = 0, floor = 1e9, ratio = 0;
+            if (queries.isEmpty()) {
+                // its first open (the first of its class) printed; the line is its open again, warm
                 figures << u"opened %1 s, %2 rows"_s.arg(openCpu, 0, 'f', 3).arg(rowsShown(w));
-            else
-                worst = 0;
+                const Measure m = measureOpen(item, catcher);
+                figures << u"opened again %1 s (wall %2 s, %3 runs)"_s.arg(m.cpu, 0, 'f', 3).arg(m.wall, 0, 'f', 3).arg(m.runs);
+                worst = m.cpu;
+                floor = m.floor;
+                ratio = ratioOf(m);
+            }
             for (QAbstractButton *b : queries) {
                 const QString caption = bare(MenuWindows::captionOf(b));
                 QPointer<QAbstractButton> button(b);
@@ -74,6 +80,7 @@ int main(int argc, char **argv)
                     figures.last() += u", said \"%1\""_s.arg(Messages::shown().last().text.simplified());
                 worst = std::max(worst, m.cpu);
                 floor = std::min(floor, m.floor);
+                ratio = std::max(ratio, ratioOf(m));
                 if (!w)
                     break;
             }
@@ -82,16 +89,15 @@ int main(int argc, char **argv)
             std::printf("%s (%s): %s; floor %.3f s\n", qPrintable(item.caption), qPrintable(control),
                         qPrintable(figures.join(u"; "_s)), floor);
             const QByteArray name = "windows_" + control.toLatin1();
-            const double ratio = worst / floor;
-            benchResult(name.constData(), worst, ratio, kTargetRatio);
             ++measured;
-            over += ratio > kTargetRatio;
+            over += !benchResult(name.constData(), worst, ratio, kTargetRatio);
         }
         closeAll();
     }
     if (list)
         return 0;
-    std::printf("%d windows measured, %d over %.0f floors (the floor now %.4f s, %.4f s on a quiet desktop)\n", measured, over,
-                kTargetRatio, floorSeconds(), kQuietFloor);
+    std::printf("%d windows measured, %d over their targets (each at most %.4f floors, half a second on a quiet desktop; "
+                "the floor now %.4f s, %.4f s on a quiet desktop)\n",
+                measured, over, kTargetRatio, floorSeconds(), kQuietFloor);
     return BenchData::planCheck() ? 0 : 1;
 }
