@@ -15,7 +15,9 @@
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSqlDatabase>
@@ -64,6 +66,8 @@ private Q_SLOTS:
     void realMessageBoxInsideAnEdit_data();
     void realMessageBoxInsideAnEdit();
     void escapeAfterARefusalInsideAnEdit();
+    void wrongNumberOnTheNewLine_data();
+    void wrongNumberOnTheNewLine();
 
 private:
     DataGrid *grid = nullptr;
@@ -893,6 +897,81 @@ void TstDataGrid::escapeAfterARefusalInsideAnEdit()
     GridDriver::key(grid->window(), Qt::Key_Escape);
     QCOMPARE(grid->textAt(0, "代码"), QString("B"));
     QVERIFY(!grid->recordset().hasDirtyRows());
+}
+
+void TstDataGrid::wrongNumberOnTheNewLine_data()
+{
+    QTest::addColumn<int>("answer");   // 0: a click on its button, else the key
+    QTest::addColumn<int>("ending");   // the key that ends the cell; 0: a click on the row above
+    QTest::newRow("click, tab") << 0 << int(Qt::Key_Tab);
+    QTest::newRow("return, tab") << int(Qt::Key_Return) << int(Qt::Key_Tab);
+    QTest::newRow("space, tab") << int(Qt::Key_Space) << int(Qt::Key_Tab);
+    QTest::newRow("escape, tab") << int(Qt::Key_Escape) << int(Qt::Key_Tab);
+    QTest::newRow("click, return") << 0 << int(Qt::Key_Return);
+    QTest::newRow("return, row above") << int(Qt::Key_Return) << 0;
+}
+
+// A letter typed into a number cell of the new-record line, refused by a real box however it is answered
+// and whatever ended the cell: the program goes on, the cursor is back in the line's cell, what is typed
+// next goes there (and is refused again), and Escape leaves no row behind
+void TstDataGrid::wrongNumberOnTheNewLine()
+{
+    QFETCH(int, answer);
+    QFETCH(int, ending);
+    DBConn().exec("insert into PayMents (PayMentCode, PayMentName, ExchangeRate) values ('A','现金',1)");
+    grid = new DataGrid;
+    grid->resize(700, 300);
+    grid->setColumns({GridColumn("代码", "PayMentCode"), GridColumn("名称", "PayMentName"), GridColumn("兑换率", "ExchangeRate")});
+    grid->setAllowAdd(true);
+    grid->setRecordset(DBConn().queryEditable("select * from PayMents order by PayMentCode", "PayMents", "PayMentCode"));
+    QVERIFY(expose(grid));
+    grid->activateWindow();
+    Messages::setScripted(false);
+    QStringList said;
+    QTimer answerBox;
+    answerBox.setInterval(20);
+    connect(&answerBox, &QTimer::timeout, this, [&] {
+        QWidget *box = QApplication::activeModalWidget();
+        if (!box)
+            return;
+        for (QLabel *l : box->findChildren<QLabel *>())
+            if (l->text().contains("兑换率"))
+                said << l->text();
+        if (answer == 0) {
+            for (QPushButton *b : box->findChildren<QPushButton *>())
+                if (b->isVisible()) {
+                    QTest::mouseClick(b, Qt::LeftButton);
+                    return;
+                }
+        } else {
+            QTest::keyClick(box->focusWidget() ? box->focusWidget() : box, Qt::Key(answer));
+        }
+    });
+    answerBox.start();
+    const auto boxDone = [&](int boxes) {
+        return QTest::qWaitFor([&] { return said.size() >= boxes && !QApplication::activeModalWidget(); }, 10000);
+    };
+    GridDriver::clickCell(grid, 1, "兑换率");
+    GridDriver::keys(grid->window(), "x");
+    if (ending)
+        GridDriver::key(grid->window(), Qt::Key(ending));
+    else
+        GridDriver::clickCell(grid, 0, "名称");
+    QVERIFY(boxDone(1));
+    QTest::qWait(100);
+    QCOMPARE(grid->view()->currentIndex(), grid->model()->index(1, 2));
+    GridDriver::keys(grid->window(), "q");
+    GridDriver::key(grid->window(), Qt::Key_Return);
+    QVERIFY(boxDone(2));
+    QTest::qWait(100);
+    GridDriver::key(grid->window(), Qt::Key_Escape);
+    GridDriver::key(grid->window(), Qt::Key_Escape);
+    answerBox.stop();
+    Messages::setScripted(true);
+    QCOMPARE(said, QStringList(2, "兑换率应为数字，请重输！"));
+    QCOMPARE(grid->rowCount(), 1);
+    QCOMPARE(grid->textAt(0, "名称"), QString("现金"));
+    QCOMPARE(DBConn().scalar("select count(*) from PayMents").toInt(), 1);
 }
 
 QB_TEST_MAIN(TstDataGrid)

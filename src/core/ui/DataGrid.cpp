@@ -111,6 +111,9 @@ protected:
             }, Qt::QueuedConnection);
             return;
         }
+        // a refused cell keeps the cursor: the key that ended the edit does not move on from it
+        if (m_grid->m_refusing && (hint == QAbstractItemDelegate::EditNextItem || hint == QAbstractItemDelegate::EditPreviousItem))
+            hint = QAbstractItemDelegate::NoHint;
         // the window's cursor is in the editor while a message box of the edit has the focus (or the window
         // is not active again yet): it goes to the grid, not to whatever follows the editor
         const QWidget *cursor = window()->focusWidget();
@@ -1286,23 +1289,50 @@ std::optional<QString> DataGrid::numberRefusal(const GridCellUpdate &e) const
     return NumberRule::message(e.caption, f);
 }
 
-bool DataGrid::refuseCell(int row, bool newLine, const QString &message)
+bool DataGrid::refuseCell(int row, int column, bool newLine, const QString &message)
 {
-    if (newLine) {
-        // the refused record goes once the editor has closed (removing its row now would
-        // pull the editor away under the view), and without being written as a row left
-        QMetaObject::invokeMethod(this, [this, row] {
-            m_guard = true;
-            m_model->dropNewRecord(row);
-            m_guard = false;
-            Q_EMIT positionChanged();
-        }, Qt::QueuedConnection);
-    } else {
+    // The box comes first, while the editor and the line are as the manager left them: its event loop
+    // runs inside the editor's own key or focus event, so nothing under that event may go before it ends.
+    // A new record refused at its first cell is no record: it is not written when the row is left and goes
+    // once the edit is over. The cursor then goes back to the refused cell, whatever key or click ended
+    // the edit, so that what is typed next lands in the line refused.
+    m_refusing = true;
+    const QPersistentModelIndex at(m_model->index(row, column));
+    if (newLine)
+        m_dropping = at;
+    else
         m_model->refreshRow(row);
-    }
     if (!message.isEmpty())
         Messages::show(this, message, QString(), Messages::Information);
+    QMetaObject::invokeMethod(this, [this, at, column, newLine] {
+        m_refusing = false;
+        int line = at.isValid() ? at.row() : -1;
+        if (newLine) {
+            m_dropping = QPersistentModelIndex();
+            if (line >= 0 && line < rowCount() && recordset().isRowNew(line)) {
+                m_guard = true;
+                m_model->dropNewRecord(line);
+                m_guard = false;
+            }
+            line = m_model->hasNewRowLine() ? m_model->rowCount() - 1 : -1;
+        }
+        if (line >= 0 && column < columnCount())
+            placeCursor(line, column);
+        Q_EMIT positionChanged();
+    }, Qt::QueuedConnection);
     return false;
+}
+
+void DataGrid::placeCursor(int row, int column)
+{
+    const QModelIndex idx = m_model->index(row, column);
+    QTableView *v = viewOf(column);
+    if (!idx.isValid() || v->currentIndex() == idx)
+        return;
+    if (static_cast<GridView *>(v)->isEditing())
+        return;   // the manager is typing somewhere already
+    v->setCurrentIndex(idx);
+    v->scrollTo(idx);
 }
 
 QString DataGrid::zeroWhileRefusal(int row, const QString &caption, const BaseSchema::Column &number, const QVariant &value) const
@@ -1393,7 +1423,7 @@ bool DataGrid::commitCell(int row, int column, const QVariant &v)
         fine.scale = number->domain.scale;
         const NumberRule::Fit f = NumberRule::typed(number->type, e.newValue, fine);
         if (!f && f.problem != NumberRule::Problem::NotNumber)
-            return refuseCell(row, newLine, NumberRule::message(col.caption, f));
+            return refuseCell(row, column, newLine, NumberRule::message(col.caption, f));
     }
     // the row as the handler found it: a value the domain refuses (or a held code) after the handler takes
     // back what the handler filled in or stamped too
@@ -1406,7 +1436,7 @@ bool DataGrid::commitCell(int row, int column, const QVariant &v)
         for (int f = 0; f < before.size(); ++f)
             if (rs.valueAt(row, f) != before.at(f))
                 rs.setValueAt(row, f, before.at(f));
-        return refuseCell(row, newLine, message);
+        return refuseCell(row, column, newLine, message);
     };
     if (m_beforeUpdate) {
         m_pendingRow = row;
@@ -1422,7 +1452,7 @@ bool DataGrid::commitCell(int row, int column, const QVariant &v)
             e.newValue = m_pendingValue;
         m_pendingRow = m_pendingCol = -1;
         if (e.cancel)
-            return refuseCell(row, newLine, QString());   // the handler has told its own refusal
+            return refuseCell(row, column, newLine, QString());   // the handler has told its own refusal
     }
     // what the handler let through, as the column keeps it and its domain takes it (after the handler,
     // whose own check of a sign or a zero speaks first)
@@ -1479,6 +1509,8 @@ bool DataGrid::writeRowAt(int row)
     Recordset &rs = recordset();
     if (row < 0 || row >= rs.recordCount() || !rs.isRowDirty(row))
         return true;
+    if (m_dropping.isValid() && m_dropping.row() == row)
+        return true;   // refused at its first cell: no record
     m_changedMeanwhile = false;
     try {
         const auto held = keptGuard(row, true);

@@ -276,8 +276,13 @@ private:
     // the rows whose figures in the column took its total past what money holds (MoneyRange::rowsBehind)
     QStringList rowsBehindTotal(int column) const;
     bool commitCell(int row, int column, const QVariant &v);
-    // a cell refused: the cell back to what it held (a new record dropped), the message shown if any
-    bool refuseCell(int row, bool newLine, const QString &message);
+    // a cell refused: the message shown if any, the cell back to what it held (a new record dropped once
+    // the edit is over), the cursor back in the cell
+    bool refuseCell(int row, int column, bool newLine, const QString &message);
+    // the current cell, without opening an editor (none while one is open)
+    void placeCursor(int row, int column);
+    bool m_refusing = false;                 // a cell refused, its cursor not yet back in it
+    QPersistentModelIndex m_dropping;        // a new record refused at its first cell, not to be written
     void onCurrentChanged(const QModelIndex &current, const QModelIndex &previous);
     void headerClicked(int column);
     bool beforeEdit(const QModelIndex &index);
