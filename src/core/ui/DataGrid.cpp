@@ -1208,8 +1208,9 @@ void DataGrid::onCurrentChanged(const QModelIndex &current, const QModelIndex &p
     const int prevRow = previous.isValid() ? previous.row() : -1;
     if (current.isValid() && previous.isValid() && current.row() != prevRow && prevRow < rowCount()
         && recordset().isRowDirty(prevRow)) {
-        // the row is left: write it; on failure it stays current
-        if (!writeRowAt(prevRow)) {
+        // the row is left: write it; on failure it stays current (a write refused by the edit that
+        // ended with this move is not tried again)
+        if (prevRow == m_justRefused || !writeRowAt(prevRow)) {
             m_guard = true;
             m_view->setCurrentIndex(previous);
             m_guard = false;
@@ -1497,6 +1498,10 @@ void DataGrid::commitEditor()
 
 bool DataGrid::reportWriteError(int row, const QString &text)
 {
+    // the key or click that goes on from the row meets this refusal: it is told once
+    if (m_justRefused < 0)
+        QMetaObject::invokeMethod(this, [this] { m_justRefused = -1; }, Qt::QueuedConnection);
+    m_justRefused = row;
     GridDataError e{row, text};
     if (m_dataError)
         m_dataError(e);

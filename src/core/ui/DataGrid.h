@@ -355,6 +355,7 @@ private:
     std::function<void(int)> m_headerClick;
     std::function<void(GridDataError &)> m_dataError;
     bool m_changedMeanwhile = false;
+    int m_justRefused = -1;   // the row whose write was refused by the event being handled
     std::function<void(int)> m_withWrite;
     std::function<void(int)> m_cellButton;
     std::function<void()> m_dblClick;
