@@ -66,8 +66,8 @@ private Q_SLOTS:
     void realMessageBoxInsideAnEdit_data();
     void realMessageBoxInsideAnEdit();
     void escapeAfterARefusalInsideAnEdit();
-    void wrongNumberOnTheNewLine_data();
-    void wrongNumberOnTheNewLine();
+    void wrongValueOnTheNewLine_data();
+    void wrongValueOnTheNewLine();
 
 private:
     DataGrid *grid = nullptr;
@@ -899,35 +899,45 @@ void TstDataGrid::escapeAfterARefusalInsideAnEdit()
     QVERIFY(!grid->recordset().hasDirtyRows());
 }
 
-void TstDataGrid::wrongNumberOnTheNewLine_data()
+void TstDataGrid::wrongValueOnTheNewLine_data()
 {
     QTest::addColumn<int>("answer");   // 0: a click on its button, else the key
     QTest::addColumn<int>("ending");   // the key that ends the cell; 0: a click on the row above
-    QTest::newRow("click, tab") << 0 << int(Qt::Key_Tab);
-    QTest::newRow("return, tab") << int(Qt::Key_Return) << int(Qt::Key_Tab);
-    QTest::newRow("space, tab") << int(Qt::Key_Space) << int(Qt::Key_Tab);
-    QTest::newRow("escape, tab") << int(Qt::Key_Escape) << int(Qt::Key_Tab);
-    QTest::newRow("click, return") << 0 << int(Qt::Key_Return);
-    QTest::newRow("return, row above") << int(Qt::Key_Return) << 0;
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QString>("said");
+    const QString rate = "兑换率应为数字，请重输！";
+    QTest::newRow("click, tab") << 0 << int(Qt::Key_Tab) << "兑换率" << rate;
+    QTest::newRow("return, tab") << int(Qt::Key_Return) << int(Qt::Key_Tab) << "兑换率" << rate;
+    QTest::newRow("space, tab") << int(Qt::Key_Space) << int(Qt::Key_Tab) << "兑换率" << rate;
+    QTest::newRow("escape, tab") << int(Qt::Key_Escape) << int(Qt::Key_Tab) << "兑换率" << rate;
+    QTest::newRow("click, return") << 0 << int(Qt::Key_Return) << "兑换率" << rate;
+    QTest::newRow("return, row above") << int(Qt::Key_Return) << 0 << "兑换率" << rate;
+    // a date that is none, in a grid that stamps each edit: no box before, and a row of stamps alone written
+    QTest::newRow("date, tab") << 0 << int(Qt::Key_Tab) << "修改时间" << "修改时间不是有效的日期，请重输！";
+    QTest::newRow("date, row above") << int(Qt::Key_Return) << 0 << "修改时间" << "修改时间不是有效的日期，请重输！";
 }
 
 // A letter typed into a number cell of the new-record line, refused by a real box however it is answered
 // and whatever ended the cell: the program goes on, the cursor is back in the line's cell, what is typed
 // next goes there (and is refused again), and Escape leaves no row behind
-void TstDataGrid::wrongNumberOnTheNewLine()
+void TstDataGrid::wrongValueOnTheNewLine()
 {
     QFETCH(int, answer);
     QFETCH(int, ending);
+    QFETCH(QString, caption);
+    QFETCH(QString, said);
     DBConn().exec("insert into PayMents (PayMentCode, PayMentName, ExchangeRate) values ('A','现金',1)");
     grid = new DataGrid;
     grid->resize(700, 300);
-    grid->setColumns({GridColumn("代码", "PayMentCode"), GridColumn("名称", "PayMentName"), GridColumn("兑换率", "ExchangeRate")});
+    grid->setColumns({GridColumn("代码", "PayMentCode"), GridColumn("名称", "PayMentName"), GridColumn("兑换率", "ExchangeRate"),
+                      GridColumn("操作员", "UserCode"), GridColumn("修改时间", "ModiTime")});
     grid->setAllowAdd(true);
+    grid->setAutoStamp(true);
     grid->setRecordset(DBConn().queryEditable("select * from PayMents order by PayMentCode", "PayMents", "PayMentCode"));
     QVERIFY(expose(grid));
     grid->activateWindow();
     Messages::setScripted(false);
-    QStringList said;
+    QStringList shown;
     QTimer answerBox;
     answerBox.setInterval(20);
     connect(&answerBox, &QTimer::timeout, this, [&] {
@@ -935,8 +945,8 @@ void TstDataGrid::wrongNumberOnTheNewLine()
         if (!box)
             return;
         for (QLabel *l : box->findChildren<QLabel *>())
-            if (l->text().contains("兑换率"))
-                said << l->text();
+            if (l->text().contains(caption))
+                shown << l->text();
         if (answer == 0) {
             for (QPushButton *b : box->findChildren<QPushButton *>())
                 if (b->isVisible()) {
@@ -949,9 +959,10 @@ void TstDataGrid::wrongNumberOnTheNewLine()
     });
     answerBox.start();
     const auto boxDone = [&](int boxes) {
-        return QTest::qWaitFor([&] { return said.size() >= boxes && !QApplication::activeModalWidget(); }, 10000);
+        return QTest::qWaitFor([&] { return shown.size() >= boxes && !QApplication::activeModalWidget(); }, 10000);
     };
-    GridDriver::clickCell(grid, 1, "兑换率");
+    const int column = grid->columnIndex(caption);
+    GridDriver::clickCell(grid, 1, caption);
     GridDriver::keys(grid->window(), "x");
     if (ending)
         GridDriver::key(grid->window(), Qt::Key(ending));
@@ -959,7 +970,7 @@ void TstDataGrid::wrongNumberOnTheNewLine()
         GridDriver::clickCell(grid, 0, "名称");
     QVERIFY(boxDone(1));
     QTest::qWait(100);
-    QCOMPARE(grid->view()->currentIndex(), grid->model()->index(1, 2));
+    QCOMPARE(grid->view()->currentIndex(), grid->model()->index(1, column));
     GridDriver::keys(grid->window(), "q");
     GridDriver::key(grid->window(), Qt::Key_Return);
     QVERIFY(boxDone(2));
@@ -968,7 +979,7 @@ void TstDataGrid::wrongNumberOnTheNewLine()
     GridDriver::key(grid->window(), Qt::Key_Escape);
     answerBox.stop();
     Messages::setScripted(true);
-    QCOMPARE(said, QStringList(2, "兑换率应为数字，请重输！"));
+    QCOMPARE(shown, QStringList(2, said));
     QCOMPARE(grid->rowCount(), 1);
     QCOMPARE(grid->textAt(0, "名称"), QString("现金"));
     QCOMPARE(DBConn().scalar("select count(*) from PayMents").toInt(), 1);

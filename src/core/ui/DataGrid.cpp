@@ -15,6 +15,8 @@
 #include "core/ui/TextLimit.h"
 #include "core/ui/WindowAccessible.h"
 #include "core/data/Database.h"
+#include "core/data/SqlGuard.h"
+#include "core/data/TextUtil.h"
 
 #include <QApplication>
 #include <QCache>
@@ -1381,6 +1383,19 @@ const BaseSchema::Column *DataGrid::numberColumn(int column) const
     return nullptr;
 }
 
+bool DataGrid::isDateTimeColumn(int column) const
+{
+    const Recordset &rs = m_model->recordset();
+    const QString field = m_model->column(column).field;
+    if (field.isEmpty() || !rs.isEditable())
+        return false;
+    if (const BaseSchema::Table *t = BaseSchema::find(rs.baseTable()))
+        for (const BaseSchema::Column &c : t->columns)
+            if (c.name.compare(field, Qt::CaseInsensitive) == 0)
+                return SqlGuard::isDateTimeType(c.type);
+    return false;
+}
+
 QString DataGrid::numberType(int column) const
 {
     const BaseSchema::Column *c = numberColumn(column);
@@ -1426,6 +1441,10 @@ bool DataGrid::commitCell(int row, int column, const QVariant &v)
         if (!f && f.problem != NumberRule::Problem::NotNumber)
             return refuseCell(row, column, newLine, NumberRule::message(col.caption, f));
     }
+    // a date-time column takes a date-time: a text that reads as none is refused in this cell too
+    if (!number && e.newValue.typeId() == QMetaType::QString && !e.newValue.toString().trimmed().isEmpty()
+        && isDateTimeColumn(column) && !TextUtil::parseDateTime(e.newValue.toString().trimmed()))
+        return refuseCell(row, column, newLine, u"%1不是有效的日期，请重输！"_s.arg(col.caption));
     // the row as the handler found it: a value the domain refuses (or a held code) after the handler takes
     // back what the handler filled in or stamped too
     Recordset &rs = m_model->recordset();

@@ -221,6 +221,8 @@ public:
     // column above zero while the zero stands), in a manager's words; empty when the row takes it
     QString zeroWhileRefusal(int row, const QString &caption, const BaseSchema::Column &number, const QVariant &value) const;
     QString numberType(int column) const;
+    // a column the grid writes to a date-time column of its base table
+    bool isDateTimeColumn(int column) const;
     void onAfterCellUpdate(std::function<void(GridCellUpdate &)> f) { m_afterUpdate = std::move(f); }
     void onBeforeDelete(std::function<void(GridDelete &)> f) { m_beforeDelete = std::move(f); }
     // replaces the sort toggle
