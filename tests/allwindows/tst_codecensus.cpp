@@ -26,30 +26,6 @@ using namespace Qt::StringLiterals;
 // named: the folder's files are compiled together (unity build)
 namespace CodeCensus {
 
-// every window the menu opens, and every registered window no menu item opens (one a press opens:
-// a catalogue's type list), opened by its class name; such a window opened without what its opener
-// gives it reads nothing the opener would give: what the statement guard finds while it opens is no
-// fault of a catalogue (it then shows no list, or none of a catalogue)
-QList<WindowRuns::Target> targets()
-{
-    QList<WindowRuns::Target> out = WindowRuns::menuTargets();
-    QSet<QString> inMenu;
-    for (const MenuWindows::Item &item : MenuWindows::all())
-        inMenu.insert(item.className.toLower());
-    QStringList others = Windows::registered();
-    others.sort();
-    for (const QString &name : std::as_const(others))
-        if (!inMenu.contains(name.toLower()))
-            out.append({name, [name] {
-                            Database::setGuardReporter([](const QString &, const SourceWhere &) {});
-                            QPointer<QWidget> w = Windows::open(name, Windows::NonModal);
-                            MenuWindows::settle();   // a window that closes as it opens is gone after it
-                            TestDb::installGuardReporter();
-                            return w.data();
-                        }});
-    return out;
-}
-
 // a catalogue's list: a grid that writes the rows of a table whose rows have a code, with the column
 // that shows the code
 struct CodeGrid {
@@ -197,16 +173,6 @@ QList<Messages::Shown> told()
     return out;
 }
 
-// a detail list takes rows only under a written row of its master
-void masterRowFor(DataGrid *grid)
-{
-    if (DataGrid *master = grid->master(); master && !grid->masterSaved())
-        for (int r = 0; r < master->rowCount() && !grid->masterSaved(); ++r) {
-            master->setCurrentRow(r);
-            QCoreApplication::processEvents();
-        }
-}
-
 // types `text` into the code cell of `row` (the new-row line at rowCount()), on a new row also what the
 // table cannot take a row without (a name) unless `alone`, and writes the rows
 bool typeCode(const CodeGrid &g, int row, const QString &text, bool alone = false)
@@ -260,7 +226,7 @@ QString oneValueLine(DataGrid *grid, const QString &where, const QString &table,
     }
     if (column < 0)
         return {};   // nothing to type alone: every column picks from a list or a panel
-    masterRowFor(grid);
+    WindowRuns::masterRowFor(grid);
     const int shownRows = grid->rowCount();
     if (!GridDriver::typeInto(grid, shownRows, grid->column(column).caption, typed))
         return {};   // the list takes typing only after a pick
@@ -386,7 +352,7 @@ private slots:
         int opened = 0, grids = 0, tried = 0, lines = 0;
         CensusParts::Part part;
         const QList<WindowRuns::Target> menu = WindowRuns::menuTargets();
-        WindowRuns::visitWindows(part.of(targets()), [&](const WindowRuns::Target &t, QWidget *w) {
+        WindowRuns::visitWindows(part.of(WindowRuns::everyWindow()), [&](const WindowRuns::Target &t, QWidget *w) {
             if (!w) {
                 // a window no menu item opens may need what its opener gives it: it shows nothing alone
                 if (std::any_of(menu.cbegin(), menu.cend(), [&](const WindowRuns::Target &m) { return m.name == t.name; }))
@@ -427,7 +393,7 @@ private slots:
             for (const CodeGrid &g : std::as_const(pass)) {
                 done.insert(g.grid);
                 ++grids;
-                masterRowFor(g.grid);
+                WindowRuns::masterRowFor(g.grid);
                 if (!g.grid->allowAdd()) {
                     unreached << g.where + u": takes no new row"_s;
                     continue;

@@ -67,6 +67,8 @@ private Q_SLOTS:
     void realMessageBoxInsideAnEdit();
     void escapeAfterARefusalInsideAnEdit();
     void wrongValueOnTheNewLine_data();
+    void clickAboveTheNewLineAtTheBottom_data();
+    void clickAboveTheNewLineAtTheBottom();
     void wrongValueOnTheNewLine();
 
 private:
@@ -983,6 +985,40 @@ void TstDataGrid::wrongValueOnTheNewLine()
     QCOMPARE(grid->rowCount(), 1);
     QCOMPARE(grid->textAt(0, "名称"), QString("现金"));
     QCOMPARE(DBConn().scalar("select count(*) from PayMents").toInt(), 1);
+}
+
+// A click on the row just above the new-record line of a list scrolled to its end, while the line's
+// first cell is being typed: the record the typing makes leaves the rows under the click where they were,
+// so the click leaves the line (whose write is refused here: the code is held) rather than landing on it
+void TstDataGrid::clickAboveTheNewLineAtTheBottom_data()
+{
+    QTest::addColumn<int>("height");
+    QTest::addColumn<int>("frozen");
+    for (int frozen : {0, 2})
+        for (int h = 150; h < 180; h += 5)
+            QTest::newRow(qPrintable(u"%1 px, %2 frozen"_s.arg(h).arg(frozen))) << h << frozen;
+}
+
+void TstDataGrid::clickAboveTheNewLineAtTheBottom()
+{
+    QFETCH(int, height);
+    QFETCH(int, frozen);
+    for (int i = 0; i < 40; ++i)
+        DBConn().exec("insert into T (Code, Name) values (?, '丁')", {QString::asprintf("K%02d", i)});
+    openGrid();
+    grid->resize(700, height);
+    grid->setAllowAdd(true);
+    grid->setFrozenColumns(frozen);
+    const int line = grid->rowCount();
+    GridDriver::clickCell(grid, line, "代码");
+    GridDriver::keys(grid->window(), "A");
+    GridDriver::clickCell(grid, line - 1, "代码");
+    QCoreApplication::processEvents();
+    QCOMPARE(Messages::shown().size(), 1);
+    QCOMPARE(grid->currentRow(), line);
+    QVERIFY(grid->recordset().isRowNew(line));
+    QCOMPARE(grid->rowCount(), line + 1);
+    QCOMPARE(grid->textAt(line - 1, "代码"), QString("K39"));
 }
 
 QB_TEST_MAIN(TstDataGrid)

@@ -15,6 +15,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QTest>
+#include <QMessageBox>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -197,6 +198,15 @@ QList<DialogCatcher::Seen> DialogCatcher::take()
     return std::exchange(m_seen, {});
 }
 
+namespace {
+bool boxesLeft = false;
+}
+
+void DialogCatcher::leaveMessageBoxes(bool on)
+{
+    boxesLeft = on;
+}
+
 bool DialogCatcher::eventFilter(QObject *o, QEvent *e)
 {
     if (e->type() != QEvent::Show || !o->isWidgetType())
@@ -209,6 +219,8 @@ bool DialogCatcher::eventFilter(QObject *o, QEvent *e)
     for (const QPointer<QWidget> &k : m_kept)
         if (k == w)
             return false;
+    if (boxesLeft && qobject_cast<QMessageBox *>(w))
+        return false;
     if (w->property(KeptByTest).toBool())   // a window the test shows and answers itself
         return false;
     if (std::exchange(m_expectSubject, false)) {

@@ -96,6 +96,8 @@ public:
     // called with every caught window once it has placed itself, before it is answered (a window
     // the call closes is left as it answered)
     void onCaught(std::function<void(QWidget *)> f) { m_onCaught = std::move(f); }
+    // while on, message boxes are left to the test that answers them as they show (every catcher's)
+    static void leaveMessageBoxes(bool on);
     // the windows seen and not centred over their owner (moved inside the screen where it cuts them)
     static QStringList notCentred(const QList<Seen> &seen, int tolerance = 3);
 

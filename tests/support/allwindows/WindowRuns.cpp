@@ -70,6 +70,35 @@ QList<Target> menuTargets()
     return out;
 }
 
+QList<Target> everyWindow()
+{
+    QList<Target> out = menuTargets();
+    QSet<QString> inMenu;
+    for (const MenuWindows::Item &item : MenuWindows::all())
+        inMenu.insert(item.className.toLower());
+    QStringList others = Windows::registered();
+    others.sort();
+    for (const QString &name : std::as_const(others))
+        if (!inMenu.contains(name.toLower()))
+            out.append({name, [name] {
+                            Database::setGuardReporter([](const QString &, const SourceWhere &) {});
+                            QPointer<QWidget> w = Windows::open(name, Windows::NonModal);
+                            MenuWindows::settle();   // a window that closes as it opens is gone after it
+                            TestDb::installGuardReporter();
+                            return w.data();
+                        }});
+    return out;
+}
+
+void masterRowFor(DataGrid *grid)
+{
+    if (DataGrid *master = grid->master(); master && !grid->masterSaved())
+        for (int r = 0; r < master->rowCount() && !grid->masterSaved(); ++r) {
+            master->setCurrentRow(r);
+            QCoreApplication::processEvents();
+        }
+}
+
 namespace {
 // the press on the window, as reachedThrough names it; false when the window shows no such button
 bool pressIn(QWidget *w, const QString &press)

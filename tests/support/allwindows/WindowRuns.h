@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 
+class DataGrid;
 class QDateTimeEdit;
 class QWidget;
 class TestDb;
@@ -21,6 +22,14 @@ struct Target {
 };
 // every window the menu reaches
 QList<Target> menuTargets();
+// those, and every registered window no menu item opens (one a press opens: a catalogue's type list),
+// opened by its class name; such a window opened without what its opener gives it reads nothing the
+// opener would give: what the statement guard finds while it opens is no fault of the window (it then
+// shows no list)
+QList<Target> everyWindow();
+// a detail list takes rows only under a written row of its master: the master's rows made current in
+// turn until one is
+void masterRowFor(DataGrid *grid);
 // A window a manager reaches from a menu item through presses: the item's window opened, then each
 // press on the window the one before opened, a window a press opens modally opened non-modally
 // instead (so that the run drives it; the windows on the way stay open). A press is a button's
