@@ -19,6 +19,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
+#include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTest>
@@ -205,6 +206,59 @@ QList<int> typedColumns(DataGrid *grid)
     return out;
 }
 
+// Every message box answered through the X server as it shows: made the active window, then the key
+// pressed on it; what the boxes said kept
+class KeysOnBoxes : public QObject {
+public:
+    explicit KeysOnBoxes(const QString &key = u"Return"_s) : m_key(key)
+    {
+        m_timer.setInterval(20);
+        connect(&m_timer, &QTimer::timeout, this, [this] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (!box || box == m_last || !box->isVisible())
+                return;
+            m_last = box;
+            said << box->text();
+            QProcess::startDetached(u"xdotool"_s, {u"windowactivate"_s, u"--sync"_s, QString::number(box->winId()),
+                                                   u"key"_s, m_key});
+        });
+        m_timer.start();
+    }
+    QStringList said;
+    // waits until the boxes shown are answered and no other shows for a moment; false when one stays
+    bool settled(int boxes)
+    {
+        return QTest::qWaitFor([&] { return said.size() >= boxes && !QApplication::activeModalWidget(); }, 20000)
+            && QTest::qWaitFor([&] {
+                   QTest::qWait(150);
+                   return !QApplication::activeModalWidget();
+               }, 20000);
+    }
+
+private:
+    QString m_key;
+    QTimer m_timer;
+    QPointer<QMessageBox> m_last;
+};
+
+// the grid of a window that shows a column of that caption
+DataGrid *gridWith(QWidget *w, const QString &caption)
+{
+    for (DataGrid *g : w->findChildren<DataGrid *>())
+        if (g->isVisible() && g->columnIndex(caption) >= 0)
+            return g;
+    return nullptr;
+}
+
+// a click on a cell through the X server
+QString clickOnX(DataGrid *grid, int row, const QString &caption)
+{
+    const int c = grid->columnIndex(caption);
+    grid->viewOf(c)->scrollTo(grid->model()->index(row, c));
+    const QPoint at = grid->viewOf(c)->viewport()->mapToGlobal(grid->cellRect(row, c).center());
+    return Keystrokes::xdotool(grid, Keystrokes::clickAt(at), 0);
+}
+
 enum Ending { Tab, Return, Escape, Click };
 const QStringList kEndings{u"Tab"_s, u"Return"_s, u"Escape"_s, u"a click on another row"_s};
 
@@ -222,8 +276,121 @@ using namespace TypingCensus;
 class tst_TypingCensus : public QObject {
     Q_OBJECT
 
+    // the menu item's window, shown on the desktop and active
+    static QWidget *openActive(const QString &menuItem)
+    {
+        for (const MenuWindows::Item &item : MenuWindows::all())
+            if (item.caption == menuItem)
+                if (QWidget *w = MenuWindows::open(item); w && QTest::qWaitForWindowExposed(w)) {
+                    MenuWindows::settleFrame(w);
+                    return Keystrokes::activate(w).isEmpty() ? w : nullptr;
+                }
+        return nullptr;
+    }
+
 private slots:
     void initTestCase() { registerAllWindows(); }
+    void cleanup()
+    {
+        Messages::setScripted(true);
+        WindowRuns::closeAll();
+    }
+
+    // On a desktop, keys through the X server: a letter or a full-width digit into a number cell of a
+    // new-record line, then Tab, the box answered with Return, typing on, Return and Escape twice: the
+    // program goes on and no row is added
+    void wrongValuesThroughTheXServer_data()
+    {
+        QTest::addColumn<QString>("menuItem");
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<QString>("typed");
+        for (const char *typed : {"x", "２"}) {
+            QTest::addRow("clock kinds %s", typed) << u"设置技师上钟类别"_s << u"类别代码"_s << QString::fromUtf8(typed);
+            QTest::addRow("roles %s", typed) << u"权限表维护"_s << u"角色代码"_s << QString::fromUtf8(typed);
+        }
+        QTest::newRow("card types") << u"贵宾卡类型设置"_s << u"等级"_s << u"x"_s;
+        QTest::newRow("rooms") << u"设置房间"_s << u"床位数"_s << u"x"_s;
+        QTest::newRow("job kinds") << u"设置技师工种"_s << u"默认小费"_s << u"x"_s;
+        QTest::newRow("payments") << u"设置付款方式"_s << u"兑换率"_s << u"x"_s;
+    }
+    void wrongValuesThroughTheXServer()
+    {
+        QFETCH(QString, menuItem);
+        QFETCH(QString, column);
+        QFETCH(QString, typed);
+        if (!Keystrokes::onXServer())
+            QSKIP("on a desktop (desktop.py)");
+        auto db = WindowRuns::demoMonth();
+        QVERIFY2(db, "the demo month could not be made");
+        QPointer<QWidget> w = openActive(menuItem);
+        QVERIFY2(w, "the window did not open");
+        QPointer<DataGrid> grid = gridWith(w, column);
+        QVERIFY2(grid, "no list shows the column");
+        const QString table = grid->recordset().baseTable();
+        const int rows = DBConn().scalar(u"select count(*) from "_s + table).toInt();
+        const int line = grid->rowCount();
+        Messages::setScripted(false);
+        KeysOnBoxes boxes;
+        QCOMPARE(clickOnX(grid, line, column), QString());
+        QCOMPARE(Keystrokes::typeOnX(w, {}, 0, typed), QString());
+        QCOMPARE(Keystrokes::xdotool(w, {u"key"_s, u"Tab"_s}, 1), QString());
+        QVERIFY(boxes.settled(1));
+        // the name typed on, meant for the next column: it meets the refused cell, and is refused in turn
+        QCOMPARE(Keystrokes::activate(w), QString());
+        QCOMPARE(Keystrokes::typeOnX(w, {}, 0, u"测试"_s), QString());
+        QCOMPARE(Keystrokes::xdotool(w, {u"key"_s, u"Return"_s}, 1), QString());
+        QVERIFY(boxes.settled(2));
+        QCOMPARE(Keystrokes::activate(w), QString());
+        QCOMPARE(Keystrokes::xdotool(w, {u"key"_s, u"Escape"_s, u"Escape"_s}, 2), QString());
+        QVERIFY(boxes.settled(2));
+        Messages::setScripted(true);
+        QVERIFY2(w && grid, "the window is gone");
+        QCOMPARE(boxes.said, QStringList(2, column + u"应为数字，请重输！"_s));
+        QVERIFY(!grid->recordset().hasDirtyRows());
+        QCOMPARE(grid->rowCount(), line);
+        QCOMPARE(DBConn().scalar(u"select count(*) from "_s + table).toInt(), rows);
+    }
+
+    // On a desktop, keys through the X server: the payment code cash holds typed into the new-record
+    // line of the list that writes each change at once, Tab, the box answered, a name typed, Return and a
+    // click on the row above: cash keeps its code, no row takes the name as its code, Escape takes the
+    // line back
+    void heldCodeThroughTheXServer()
+    {
+        if (!Keystrokes::onXServer())
+            QSKIP("on a desktop (desktop.py)");
+        auto db = WindowRuns::demoMonth();
+        QVERIFY2(db, "the demo month could not be made");
+        QPointer<QWidget> w = openActive(u"设置付款方式"_s);
+        QVERIFY2(w, "the window did not open");
+        QPointer<DataGrid> grid = gridWith(w, u"代码"_s);
+        QVERIFY(grid);
+        const QStringList before = *rowsOf(u"PayMents"_s);
+        const int line = grid->rowCount();
+        Messages::setScripted(false);
+        KeysOnBoxes boxes;
+        QCOMPARE(clickOnX(grid, line, u"代码"_s), QString());
+        QCOMPARE(Keystrokes::typeOnX(w, {}, 0, u"A"_s), QString());
+        QCOMPARE(Keystrokes::xdotool(w, {u"key"_s, u"Tab"_s}, 1), QString());
+        QVERIFY(boxes.settled(1));
+        QCOMPARE(Keystrokes::activate(w), QString());
+        QCOMPARE(Keystrokes::typeOnX(w, {}, 0, u"测试付款"_s), QString());
+        QCOMPARE(Keystrokes::xdotool(w, {u"key"_s, u"Return"_s}, 1), QString());
+        QVERIFY(boxes.settled(2));
+        QCOMPARE(Keystrokes::activate(w), QString());
+        QCOMPARE(clickOnX(grid, line - 1, u"名称"_s), QString());
+        QVERIFY(boxes.settled(3));
+        QVERIFY2(w && grid, "the window is gone");
+        QCOMPARE(boxes.said.first(), u"已有代码为 A 的付款方式“现金”，代码不能重复，请输入其他代码！"_s);
+        QCOMPARE(grid->currentRow(), line);
+        QCOMPARE(grid->textAt(line, u"名称"_s), u"测试付款"_s);
+        QCOMPARE(*rowsOf(u"PayMents"_s), before);
+        QCOMPARE(DBConn().scalar(u"select count(*) from PayMents where PayMentCode='测试付款'"_s).toInt(), 0);
+        QCOMPARE(Keystrokes::activate(w), QString());
+        QCOMPARE(Keystrokes::xdotool(w, {u"key"_s, u"Escape"_s}, 1), QString());
+        QCOMPARE(grid->rowCount(), line);
+        QCOMPARE(*rowsOf(u"PayMents"_s), before);
+    }
 
     void everyGridTyped()
     {

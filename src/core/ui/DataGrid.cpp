@@ -121,7 +121,10 @@ protected:
         const QWidget *cursor = window()->focusWidget();
         const bool held = editor && cursor && (cursor == editor || editor->isAncestorOf(cursor));
         QTableView::closeEditor(editor, hint);
-        if (held && focusPolicy() != Qt::NoFocus && !hasFocus())
+        // (not from the editor the key opened next: Tab on to the next cell)
+        const QWidget *now = window()->focusWidget();
+        const bool next = now && now != editor && now->isVisible() && viewport()->isAncestorOf(now);
+        if (held && focusPolicy() != Qt::NoFocus && !hasFocus() && !next)
             setFocus();
     }
 
