@@ -906,7 +906,8 @@ void TstSettingsCensus::databaseAndJournalsNeverOpened_data()
 {
     QTest::addColumn<QString>("target");   // what sys.ini leads to, beside the database the program has open
     QTest::addColumn<bool>("hardLink");    // sys.ini another name of it, not a link
-    QTest::addColumn<QString>("moved");    // while open: its folder renamed, or the database renamed in it
+    QTest::addColumn<QString>("moved");    // while open: its folder renamed, the database renamed in it, or
+                                           // the database with its journals moved into a subfolder or renamed
     QTest::addColumn<int>("rows");         // rows committed before, still in the -wal
     QTest::newRow("the database") << u""_s << false << u""_s << 0;
     QTest::newRow("its empty -wal") << u"-wal"_s << false << u""_s << 0;
@@ -921,10 +922,16 @@ void TstSettingsCensus::databaseAndJournalsNeverOpened_data()
     QTest::newRow("another name of its -wal, folder renamed") << u"-wal"_s << true << u"folder"_s << 400;
     QTest::newRow("the database renamed in its folder") << u""_s << false << u"database"_s << 400;
     QTest::newRow("its -wal, the database renamed") << u"-wal"_s << false << u"database"_s << 400;
+    QTest::newRow("its -wal holding rows, the three moved aside") << u"-wal"_s << false << u"aside"_s << 400;
+    QTest::newRow("another name of its -wal, the three moved aside") << u"-wal"_s << true << u"aside"_s << 400;
+    QTest::newRow("its -shm, the three moved aside") << u"-shm"_s << false << u"aside"_s << 400;
+    QTest::newRow("its -wal holding rows, the three renamed") << u"-wal"_s << false << u"all"_s << 400;
+    QTest::newRow("its -shm, the three renamed") << u"-shm"_s << false << u"all"_s << 400;
 }
 
 // sys.ini leads to the database the program has open or to a journal beside it (there or not yet), also
-// after the database's folder or the database itself was renamed while open: the settings read as their
+// after the database's folder or the database itself was renamed while open, or the database and its
+// journals were put aside together (moved into a subfolder, or renamed in place): the settings read as their
 // defaults and the save is refused, both saying why, as is any other file written there; nothing of it
 // is opened or replaced, so the station keeps its locks and the rows it commits reach every other
 // station whole.
@@ -957,6 +964,13 @@ void TstSettingsCensus::databaseAndJournalsNeverOpened()
     } else if (moved == u"database"_s) {
         QVERIFY(QFile::rename(db, dir.filePath(u"data/renamed.db"_s)));
         db = dir.filePath(u"data/renamed.db"_s);
+    } else if (!moved.isEmpty()) {
+        // the three files as an administrator puts an old database aside: other stations follow them there
+        const QString to = moved == u"aside"_s ? dir.filePath(u"data/aside/center.db"_s) : dir.filePath(u"data/old.db"_s);
+        QVERIFY(QDir(dir.path()).mkpath(u"data/aside"_s));
+        for (const QString &suffix : {u""_s, u"-wal"_s, u"-shm"_s})
+            QVERIFY(QFile::rename(db + suffix, to + suffix));
+        db = journals = to;
     }
     const QString file = target.isEmpty() ? db : journals + target;
     if (target == u"-wal"_s)

@@ -98,12 +98,15 @@ bool read(const QString &path, QByteArray *bytes, bool *exists, QString *why);
 // any descriptor of a file drops every lock the process holds on it. Known by device and inode where
 // they exist, and through their folder, held open as a path, by name where they do not yet: they stay
 // known when their folder or the database is renamed while open, and journals made after the open are
-// known as they appear. The register is the program's own, read from no system table. Held while the
-// object lives.
+// known as they appear. A journal once found beside the database is known by device and inode until it
+// is removed, so the database and its journals moved into another folder or renamed together stay
+// known. The register is the program's own, read from no system table. Held while the object lives.
 class Held {
 public:
     explicit Held(const QString &database);
     ~Held();
+    // the journals the connection has opened by now, known from here on wherever they are moved
+    void learnJournals();
     Held(const Held &) = delete;
     Held &operator=(const Held &) = delete;
 
