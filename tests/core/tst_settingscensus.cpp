@@ -251,6 +251,8 @@ private Q_SLOTS:
     void saveKeepsEveryOtherByte();
     void valueTheFileCannotCarry_data();
     void valueTheFileCannotCarry();
+    void saveReadsBackAsSaved_data();
+    void saveReadsBackAsSaved();
 };
 
 void TstSettingsCensus::twoWritersSideBySide_data()
@@ -1348,6 +1350,95 @@ void TstSettingsCensus::valueTheFileCannotCarry()
     }
     QVERIFY2(written, qPrintable(error));
     QCOMPARE(PrivateProfile::getString(section, u"Server"_s, QString(), ini), value);
+}
+
+void TstSettingsCensus::saveReadsBackAsSaved_data()
+{
+    QTest::addColumn<QByteArray>("before");   // a null one: no file
+    QTest::addColumn<QString>("section");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("refused");     // the reason; empty: written
+    const QByteArray utf8 = "[Other]\r\nName=x\r\n[Login]\r\nServer=host1\r\nOwnPwdShift1=3\r\n";
+    QStringEncoder gbk("GBK");
+    const QByteArray gbkFile = gbk.encode(u"[Other]\r\nName=名\r\n[Login]\r\nServer=host1\r\nOwnPwdShift1=3\r\n"_s);
+    // GBK bytes that are UTF-8 too (涓丂 is E4 B8 81 40, UTF-8's 丁@)
+    const QByteArray gbkAlsoUtf8 = gbk.encode(u"[Other]\r\nName=名\r\nOld=涓丂\r\n[Login]\r\nServer=host1\r\nOwnPwdShift1=3\r\n"_s);
+    // a file that a key of `value` bytes (K=value and its line end) takes to the bound exactly
+    QByteArray large = utf8 + "[Big]\r\n";
+    while (large.size() < SafeFile::MaxSettingsBytes - 100)
+        large += "Key" + QByteArray::number(large.size()) + "=Value\r\n";
+    const qsizetype fits = SafeFile::MaxSettingsBytes - large.size() - 4;
+    const QString unreadable = u"，存入设置文件后读不回原样"_s;
+    QTest::newRow("a NUL in a value") << utf8 << u"Other"_s << u"Name"_s << u"a\0b"_s << u"值中含有空字符"_s + unreadable;
+    QTest::newRow("CR/LF in a value, a key of another section after it")
+        << utf8 << u"Other"_s << u"Name"_s << u"y\r\n[Login]\r\nOwnPwdShift1=9"_s << u"值中含有回车符"_s + unreadable;
+    QTest::newRow("a LF in a value") << utf8 << u"Login"_s << u"Server"_s << u"y\nOwnPwdShift1=9"_s << u"值中含有换行符"_s + unreadable;
+    QTest::newRow("a CR in a key") << utf8 << u"Login"_s << u"Own\rPwd"_s << u"1"_s << u"键名中含有回车符"_s + unreadable;
+    QTest::newRow("a LF in a section") << utf8 << u"Other\n[Login]"_s << u"OwnPwdShift1"_s << u"9"_s << u"节名中含有换行符"_s + unreadable;
+    QTest::newRow("a NUL in a key, no file yet") << QByteArray() << u"Login"_s << u"K\0"_s << u"1"_s << u"键名中含有空字符"_s + unreadable;
+    QTest::newRow("a key holding =") << utf8 << u"Login"_s << u"OwnPwdShift1=9;x"_s << u"1"_s
+                                     << u"节“Login”中的键“OwnPwdShift1=9;x”存入设置文件后读不回原样"_s;
+    QTest::newRow("a section holding ]") << utf8 << u"Login]x"_s << u"K"_s << u"1"_s
+                                         << u"节“Login]x”中的键“K”存入设置文件后读不回原样"_s;
+    QTest::newRow("to the bound exactly") << large << u"Big"_s << u"K"_s << QString(fits, u'v') << QString();
+    QTest::newRow("one byte past the bound") << large << u"Big"_s << u"K"_s << QString(fits + 1, u'v')
+                                             << u"保存后文件会超过 4 MB，不再能作为设置文件读取"_s;
+    QTest::newRow("GBK bytes that are UTF-8 too, in place of the file's only other GBK bytes")
+        << gbkFile << u"Other"_s << u"Name"_s << u"涓丂"_s << u"值“涓丂”存入这个设置文件后会读成“丁@”"_s;
+    QTest::newRow("the file's only GBK bytes that are no UTF-8 saved over")
+        << gbkAlsoUtf8 << u"Other"_s << u"Name"_s << u"x"_s << u"保存后节“Other”中的“Old”会读成“丁@”"_s;
+    QTest::newRow("GBK bytes that are UTF-8 too, beside other GBK bytes")
+        << gbkFile << u"Login"_s << u"Server"_s << u"涓丂"_s << QString();
+    QTest::newRow("blanks around a value") << utf8 << u"Login"_s << u"Server"_s << u"  host2\t"_s << QString();
+    QTest::newRow("a value in quotes of its own") << utf8 << u"Login"_s << u"Server"_s << u"'host2'"_s << QString();
+    QTest::newRow("a new key in quotes of its own") << utf8 << u"Login"_s << u"Port"_s << u"\"\""_s << QString();
+}
+
+// A save reads back as saved, every other key as before, or it is refused in words and nothing is
+// written: a NUL, CR or LF in a name or the value; a name the file would read otherwise; a file past the
+// bound, which would give no settings at all; a value whose bytes would turn the file into UTF-8.
+void TstSettingsCensus::saveReadsBackAsSaved()
+{
+    QFETCH(QByteArray, before);
+    QFETCH(QString, section);
+    QFETCH(QString, key);
+    QFETCH(QString, value);
+    QFETCH(QString, refused);
+    QTemporaryDir dir;
+    const QString ini = dir.filePath(u"sys.ini"_s);
+    if (!before.isNull())
+        QVERIFY(SafeFile::write(ini, before, nullptr));
+    const QString otherWas = PrivateProfile::getString(u"Other"_s, u"Name"_s, u"(default)"_s, ini);
+    const QString keyWas = PrivateProfile::getString(section, key, u"(default)"_s, ini);
+    QString error;
+    const bool written = PrivateProfile::writeString(section, key, value, ini, &error);
+    QString why;
+    QCOMPARE(PrivateProfile::getString(u"Login"_s, u"OwnPwdShift1"_s, u"(default)"_s, ini, &why),
+             before.isNull() ? u"(default)"_s : u"3"_s);
+    QVERIFY2(why.isEmpty(), qPrintable(why));
+    QCOMPARE(PrivateProfile::getString(u"Login"_s, u"Server"_s, u"(default)"_s, ini),
+             written && section == u"Login"_s && key == u"Server"_s ? value
+             : before.isNull()                                       ? u"(default)"_s
+                                                                     : u"host1"_s);
+    if (refused.isEmpty()) {
+        QVERIFY2(written, qPrintable(error));
+        QCOMPARE(PrivateProfile::getString(section, key, u"(default)"_s, ini), value);
+        if (section != u"Other"_s)
+            QCOMPARE(PrivateProfile::getString(u"Other"_s, u"Name"_s, u"(default)"_s, ini), otherWas);
+        // a later save goes on as before
+        QVERIFY2(PrivateProfile::writeString(u"Login"_s, u"OwnPwdShift1"_s, u"4"_s, ini, &error), qPrintable(error));
+        QCOMPARE(PrivateProfile::getString(section, key, u"(default)"_s, ini), value);
+        return;
+    }
+    QVERIFY2(!written, "told as written");
+    QCOMPARE(error, u"不能写入文件 %1：%2%3"_s.arg(QDir::toNativeSeparators(ini), refused,
+                                                  before.isNull() ? u"。"_s : u"，已原样保留。"_s));
+    QCOMPARE(entries(dir.path()), before.isNull() ? QStringList() : QStringList{u"sys.ini"_s});
+    if (!before.isNull())
+        QCOMPARE(bytesOf(ini), before);
+    QCOMPARE(PrivateProfile::getString(section, key, u"(default)"_s, ini), keyWas);
+    QCOMPARE(PrivateProfile::getString(u"Other"_s, u"Name"_s, u"(default)"_s, ini), otherWas);
 }
 
 QB_TEST_MAIN(TstSettingsCensus)

@@ -69,7 +69,8 @@ bool write(const QString &path, const QByteArray &bytes, QString *error);
 // The file changed in place: `change` gets its contents (none, `exists` false, when there is no file yet)
 // and answers the new contents, which replace them as write() does; `refuse`, where given, says first
 // why the contents found (none where there is no file) are not for this change (empty: they are), and
-// the file is then left as it is. The contents are read as read() reads them, up to MaxSettingsBytes. The read, the change and the
+// the file is then left as it is. The contents are read as read() reads them, up to MaxSettingsBytes, and
+// new contents past that bound, which no read would take again, are refused. The read, the change and the
 // replacement hold a lock beside the file (its name and ".lock", removed after) that every other update of
 // the file waits for, in this process or another, whoever made the lock file, so that no change is lost.
 // A path through symbolic links is resolved as the kernel resolves it (with its link protection on, as
