@@ -249,8 +249,6 @@ private Q_SLOTS:
     void settingsFileBounded();
     void saveKeepsEveryOtherByte_data();
     void saveKeepsEveryOtherByte();
-    void valueTheFileCannotCarry_data();
-    void valueTheFileCannotCarry();
     void saveReadsBackAsSaved_data();
     void saveReadsBackAsSaved();
 };
@@ -1311,47 +1309,6 @@ void TstSettingsCensus::saveKeepsEveryOtherByte()
     QCOMPARE(PrivateProfile::getString(section, key, QString(), ini), value);
 }
 
-void TstSettingsCensus::valueTheFileCannotCarry_data()
-{
-    QTest::addColumn<QByteArray>("before");   // a null one: no file
-    QTest::addColumn<QString>("section");
-    QTest::addColumn<QString>("value");
-    QTest::addColumn<QString>("refused");     // %1: the file; empty: written
-    const QString refused = u"不能写入文件 %1：字符“\U0001F600”不能用这个设置文件的编码（GBK）保存，已原样保留。"_s;
-    QStringEncoder gbk("GBK");
-    const QByteArray gbkFile = gbk.encode(u"[Login]\r\nServer=足浴\r\n"_s);
-    QTest::newRow("an emoji in a GBK file") << gbkFile << u"Login"_s << u"host\U0001F600"_s << refused;
-    QTest::newRow("an emoji in a new section of a GBK file") << gbkFile << u"新\U0001F600"_s << u"1"_s << refused;
-    QTest::newRow("an emoji in a UTF-8 file") << u"[Login]\r\nServer=足浴\r\n"_s.toUtf8() << u"Login"_s
-                                              << u"host\U0001F600"_s << QString();
-    QTest::newRow("an emoji in a new file") << QByteArray() << u"Login"_s << u"host\U0001F600"_s << QString();
-}
-
-// A value the file's encoding cannot carry is refused in words with the file kept; one it carries reads
-// back exactly. GBK carries no emoji, and the stations that read sys.ini read it as GBK: neither another
-// form of the value nor the file turned into UTF-8 would read right there.
-void TstSettingsCensus::valueTheFileCannotCarry()
-{
-    QFETCH(QByteArray, before);
-    QFETCH(QString, section);
-    QFETCH(QString, value);
-    QFETCH(QString, refused);
-    QTemporaryDir dir;
-    const QString ini = dir.filePath(u"sys.ini"_s);
-    if (!before.isNull())
-        QVERIFY(SafeFile::write(ini, before, nullptr));
-    QString error;
-    const bool written = PrivateProfile::writeString(section, u"Server"_s, value, ini, &error);
-    if (!refused.isEmpty()) {
-        QVERIFY2(!written, "told as written");
-        QCOMPARE(error, refused.arg(QDir::toNativeSeparators(ini)));
-        QCOMPARE(bytesOf(ini), before);
-        return;
-    }
-    QVERIFY2(written, qPrintable(error));
-    QCOMPARE(PrivateProfile::getString(section, u"Server"_s, QString(), ini), value);
-}
-
 void TstSettingsCensus::saveReadsBackAsSaved_data()
 {
     QTest::addColumn<QByteArray>("before");   // a null one: no file
@@ -1370,6 +1327,13 @@ void TstSettingsCensus::saveReadsBackAsSaved_data()
         large += "Key" + QByteArray::number(large.size()) + "=Value\r\n";
     const qsizetype fits = SafeFile::MaxSettingsBytes - large.size() - 4;
     const QString unreadable = u"，存入设置文件后读不回原样"_s;
+    // GBK carries no emoji, and the stations that read sys.ini read it as GBK: neither another form of the
+    // value nor the file turned into UTF-8 would read right there
+    const QString noEmoji = u"字符“\U0001F600”不能用这个设置文件的编码（GBK）保存"_s;
+    QTest::newRow("an emoji in a GBK file") << gbkFile << u"Login"_s << u"Server"_s << u"host\U0001F600"_s << noEmoji;
+    QTest::newRow("an emoji in a new section of a GBK file") << gbkFile << u"新\U0001F600"_s << u"Server"_s << u"1"_s << noEmoji;
+    QTest::newRow("an emoji in a UTF-8 file") << utf8 << u"Login"_s << u"Server"_s << u"host\U0001F600"_s << QString();
+    QTest::newRow("an emoji in a new file") << QByteArray() << u"Login"_s << u"Server"_s << u"host\U0001F600"_s << QString();
     QTest::newRow("a NUL in a value") << utf8 << u"Other"_s << u"Name"_s << u"a\0b"_s << u"值中含有空字符"_s + unreadable;
     QTest::newRow("CR/LF in a value, a key of another section after it")
         << utf8 << u"Other"_s << u"Name"_s << u"y\r\n[Login]\r\nOwnPwdShift1=9"_s << u"值中含有回车符"_s + unreadable;
@@ -1396,8 +1360,9 @@ void TstSettingsCensus::saveReadsBackAsSaved_data()
 }
 
 // A save reads back as saved, every other key as before, or it is refused in words and nothing is
-// written: a NUL, CR or LF in a name or the value; a name the file would read otherwise; a file past the
-// bound, which would give no settings at all; a value whose bytes would turn the file into UTF-8.
+// written: a character the file's encoding cannot carry; a NUL, CR or LF in a name or the value; a name
+// the file would read otherwise; a file past the bound, which would give no settings at all; a value
+// whose bytes would turn the file into UTF-8.
 void TstSettingsCensus::saveReadsBackAsSaved()
 {
     QFETCH(QByteArray, before);
