@@ -424,6 +424,7 @@ private slots:
         hooks.bodyButtons = true;
         hooks.laterEnabled = true;
         hooks.menuEntries = true;
+        hooks.staged = {kRefused};
         ReportEngine::setPreviewHook([this](const ReportEngine &r) {
             laidOut(r.templateFile().section(u'/', -1), r.pages(), r.rows().recordCount(), readsStaged(r.templateFile()), false);
         });

@@ -303,7 +303,7 @@ void Recordset::movePrevious() { if (m_pos >= 0) --m_pos; }
 int Recordset::currentRow() const
 {
     if (bof() || eof())
-        throw DbError(u"Either BOF or EOF is True, or the current record has been deleted."_s);
+        throw NoCurrentRow();
     return m_view[size_t(m_pos)];
 }
 
@@ -348,7 +348,7 @@ void Recordset::setValue(int col, const QVariant &v)
 void Recordset::setValueAt(int viewRow, int col, const QVariant &v)
 {
     if (viewRow < 0 || viewRow >= int(m_view.size()))
-        throw DbError(u"Either BOF or EOF is True, or the current record has been deleted."_s);
+        throw NoCurrentRow();
     const int row = m_view[size_t(viewRow)];
     ColumnData &cd = d->cols[size_t(col)];
     if (!d->key.isEmpty() && col == d->fieldIndex(d->key) && !d->isNew[size_t(row)]
@@ -706,7 +706,7 @@ void Recordset::deleteAsReadAt(int viewRow)
 void Recordset::removeRow(int viewRow, bool asRead)
 {
     if (viewRow < 0 || viewRow >= int(m_view.size()))
-        throw DbError(u"Either BOF or EOF is True, or the current record has been deleted."_s);
+        throw NoCurrentRow();
     const int row = m_view[size_t(viewRow)];
     if (!d->table.isEmpty() && !d->isNew[size_t(row)]) {
         RecordSource &db = RecordSource::of(d->db);

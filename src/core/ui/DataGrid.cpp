@@ -1247,7 +1247,7 @@ QVariant DataGrid::valueAt(int row, const QString &captionOrField) const
     if (row == m_pendingRow && c == m_pendingCol)
         return m_pendingValue;
     if (row < 0 || row >= rowCount())
-        throw DbError(u"Either BOF or EOF is True, or the current record has been deleted."_s);
+        throw NoCurrentRow();
     return m_model->stored(row, c);
 }
 
@@ -1277,7 +1277,7 @@ void DataGrid::setValue(const QString &captionOrField, const QVariant &v)
     const int c = requireColumn(captionOrField);
     const int row = m_pendingRow >= 0 ? m_pendingRow : currentRow();
     if (row < 0)
-        throw DbError(u"Either BOF or EOF is True, or the current record has been deleted."_s);
+        throw NoCurrentRow();
     if (row == m_pendingRow && c == m_pendingCol)
         m_pendingValue = v;
     else

@@ -72,6 +72,13 @@ QList<QAbstractButton *> buttons(QWidget *window, bool body)
     } else {
         body = true;
     }
+    // the window's other toolbars (a list's record bar: 登记, 作废, 销假)
+    for (QToolBar *bar : window->findChildren<QToolBar *>())
+        if (bar->window() == window && bar->isVisible())
+            for (QAction *a : bar->actions())
+                if (auto *b = qobject_cast<QAbstractButton *>(bar->widgetForAction(a));
+                    !a->isSeparator() && a->isVisible() && a->isEnabled() && usable(b) && !out.contains(b))
+                    out << b;
     if (body)
         bodyButtons();
     return out;

@@ -42,8 +42,8 @@ QList<Item> all();
 // so that a test drives them; nullptr when nothing opened
 QWidget *open(const Item &item);
 // what an operator presses on a window: a function window's toolbar buttons, a form window's
-// button row (enabled and visible ones); body: also the push buttons of its body (a query row's, a
-// form's own)
+// button row, then the buttons of the window's other toolbars (enabled and visible ones); body: also
+// the push buttons of its body (a query row's, a form's own)
 QList<QAbstractButton *> buttons(QWidget *window, bool body = false);
 // a button's caption as the operator reads it
 QString captionOf(const QAbstractButton *button);

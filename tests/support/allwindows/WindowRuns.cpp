@@ -204,6 +204,26 @@ void closeAll()
     MenuWindows::settle();
 }
 
+QString englishSentence(const QString &text)
+{
+    static const QRegularExpression words(u"(?<![\\w./\\\\-])[A-Za-z]+(?:,? [A-Za-z]+){2,}(?![\\w/\\\\-]|\\.\\w)"_s);
+    return words.match(text).captured(0);
+}
+
+namespace {
+// the messages shown that are in English, "<what>: says in English: <text>"; those that carry a text
+// the run staged aside
+QStringList englishShown(const QString &what, const QStringList &staged)
+{
+    QStringList out;
+    for (const Messages::Shown &m : Messages::shown())
+        if (!englishSentence(m.text).isEmpty()
+            && std::none_of(staged.begin(), staged.end(), [&](const QString &t) { return m.text.contains(t); }))
+            out << u"%1: says in English: %2"_s.arg(what, m.text.simplified());
+    return out;
+}
+}
+
 ButtonRun pressEveryButton(const QList<Target> &targets, const PressHooks &hooks)
 {
     ButtonRun run;
@@ -228,6 +248,7 @@ ButtonRun pressEveryButton(const QList<Target> &targets, const PressHooks &hooks
         QPointer<QWidget> w = openShown(t, catcher);
         if (Application::escapedCount() != escaped)
             run.failures << u"%1 (opening): %2"_s.arg(t.name, Application::lastEscaped());
+        run.failures << englishShown(t.name + u" (opening)"_s, hooks.staged);
         if (!w) {
             const QList<Messages::Shown> said = Messages::shown();
             if (!said.isEmpty() && (said.last().icon == Messages::Information || said.last().icon == Messages::Warning))
@@ -287,6 +308,7 @@ ButtonRun pressEveryButton(const QList<Target> &targets, const PressHooks &hooks
                 hooks.after(w, pressing);
             if (Application::escapedCount() != escaped)
                 run.failures << u"%1 / %2: %3"_s.arg(t.name, caption, Application::lastEscaped());
+            run.failures << englishShown(pressing, hooks.staged);
             run.notCentred << DialogCatcher::notCentred(catcher.take());
             return true;
         };

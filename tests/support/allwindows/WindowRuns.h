@@ -54,7 +54,8 @@ struct ButtonRun {
 };
 // opens each target, presses each enabled button of it in turn (opening the window again when a
 // press closed it) while every message takes its default answer and every window that opens is
-// declined; a press fails when an exception escaped to the application or the window did not open
+// declined; a press fails when an exception escaped to the application, a message it showed is in
+// English (englishSentence) or the window did not open
 // (a window that closes as it opens after an information or warning message is refused, not failed)
 // what a run does around each press (all optional): opened, on each window as it opens, before the
 // presses (a period to query); before a press, once its messages are cleared; after it, once what it
@@ -76,11 +77,18 @@ struct PressHooks {
     // then each radio button and check box of the window not checked as it opened, checked in turn (a
     // print choice), and the buttons whose caption `choices` accepts pressed again
     std::function<bool(const QString &caption)> choices;
+    // texts the run makes the database say (a refusal it stages as the server words it): the
+    // messages that carry them are not held to englishSentence
+    QStringList staged;
     // a run of a window parted over several runs (a window whose every choice prints much): part k of n
     // presses the window's buttons when k is 0, and takes the choices k, k + n, ...
     int choicePart = 0, choiceParts = 1;
 };
 ButtonRun pressEveryButton(const QList<Target> &targets, const PressHooks &hooks = {});
+// the first sentence of English words in a text (three words or more of letters only: the database's
+// or the recordset's own text, "Either BOF or EOF is True"); empty where there is none. A press that
+// shows one fails.
+QString englishSentence(const QString &text);
 
 // what breaks the screen rules on an open window: its frame outside the screen's available area,
 // its status bar or toolbar outside it or hidden, a visible input or button cut off (outside the
