@@ -33,8 +33,20 @@ frmRoles::frmRoles(QWidget *parent) : FunctionWindow(u"角色管理"_s, parent)
     TDBRoles->onBeforeCellUpdate([this](GridCellUpdate &e) {
         if (e.caption == u"权限级别"_s && e.newValue.toString().isEmpty())
             TDBRoles->setValue(u"RoleLevel"_s, QVariant());   // the after-update writes it
+        if (e.field == u"RoleId"_s)
+            m_told.clear();   // a code typed again is refused in words again
     });
     TDBRoles->onAfterCellUpdate([this](GridCellUpdate &) { TDBRoles->writeRow(); });
+    // every cell is written at once: a refused row is refused again as each further cell is typed and as
+    // the row is left, and is told once
+    TDBRoles->onDataError([this](GridDataError &e) {
+        if (e.row == m_toldRow && e.text == m_told) {
+            e.text.clear();
+            return;
+        }
+        m_toldRow = e.row;
+        m_told = e.text;
+    });
 
     attempt(u"读取角色时出错，原因："_s, [&] {
         TDBRoles->setRecordset(

@@ -10,4 +10,7 @@ public:
 
 private:
     DataGrid *TDBRoles = nullptr;
+    // the refusal last told, and its row: a write of the row refused alike says nothing more
+    int m_toldRow = -1;
+    QString m_told;
 };

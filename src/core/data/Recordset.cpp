@@ -356,7 +356,13 @@ void Recordset::setValueAt(int viewRow, int col, const QVariant &v)
         d->originalKey.insert(row, cd.get(row));
     if (!d->isNew[size_t(row)] && !d->original[row].contains(col))
         d->original[row].insert(col, cd.get(row));
-    const QVariant typed = d->table.isEmpty() ? v : asColumnType(schemaColumn(d->table, d->names.at(col)), v);
+    QVariant typed = d->table.isEmpty() ? v : asColumnType(schemaColumn(d->table, d->names.at(col)), v);
+    // a code is set without blanks at its ends, where nobody sees them; one set as the cell holds it, or as
+    // it was read (another station's code with blanks), stays as it is
+    if (const QString t = typed.typeId() == QMetaType::QString ? typed.toString() : QString();
+        !t.isEmpty() && (t.front().isSpace() || t.back().isSpace()) && isCodeColumn(col)
+        && !sameAsStored(cd.get(row), typed) && (d->isNew[size_t(row)] || !sameAsStored(d->original[row].value(col), typed)))
+        typed = t.trimmed();
     cd.set(row, typed);
     ++d->version;
     // a value set back to what was read is no change: it is neither written nor checked, so a change
@@ -484,6 +490,12 @@ void Recordset::writeRow(int row)
         return;
     }
     writeChanges(row, db);
+}
+
+bool Recordset::isCodeColumn(int col) const
+{
+    const CodeKeys::Code *code = d->table.isEmpty() ? nullptr : CodeKeys::of(d->table);
+    return code && code->columns.contains(d->names.at(col), Qt::CaseInsensitive);
 }
 
 const CodeKeys::Code *Recordset::writtenCode(int row) const

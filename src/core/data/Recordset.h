@@ -190,6 +190,8 @@ private:
     void writeRow(int row);
     // the code of the row's catalogue where the write gives the row one (a new row, a changed code)
     const CodeKeys::Code *writtenCode(int row) const;
+    // the field is (a column of) the code of the table's rows
+    bool isCodeColumn(int col) const;
     void writeChanges(int row, RecordSource &db);
     void removeRow(int viewRow, bool asRead);
     bool reloadRow(int row, RecordSource &db, const QVariantList &key);   // false: the row is gone

@@ -1470,7 +1470,8 @@ bool DataGrid::reportWriteError(int row, const QString &text)
     GridDataError e{row, text};
     if (m_dataError)
         m_dataError(e);
-    Messages::critical(this, e.text);
+    if (!e.text.isEmpty())   // a handler that told it already empties it
+        Messages::critical(this, e.text);
     return false;
 }
 
