@@ -1204,7 +1204,7 @@ void DataGrid::onCurrentChanged(const QModelIndex &current, const QModelIndex &p
         return;
     const int prevRow = previous.isValid() ? previous.row() : -1;
     if (current.isValid() && previous.isValid() && current.row() != prevRow && prevRow < rowCount()
-        && recordset().isRowDirty(prevRow)) {
+        && recordset().isRowDirty(prevRow) && prevRow != m_refusedLine) {
         // the row is left: write it; on failure it stays current
         if (!writeRowAt(prevRow)) {
             m_guard = true;
@@ -1291,7 +1291,9 @@ bool DataGrid::refuseCell(int row, bool newLine, const QString &message)
     if (newLine) {
         // the refused record goes once the editor has closed (removing its row now would
         // pull the editor away under the view), and without being written as a row left
+        m_refusedLine = row;
         QMetaObject::invokeMethod(this, [this, row] {
+            m_refusedLine = -1;
             m_guard = true;
             m_model->dropNewRecord(row);
             m_guard = false;

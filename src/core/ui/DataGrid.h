@@ -318,6 +318,7 @@ private:
     bool m_stampServerClock = true;
     bool m_guard = false;
     bool m_committing = false;   // an update handler is deciding a cell edit
+    int m_refusedLine = -1;      // a new record refused in its cell, going once its editor has closed
     // widths fitted to the loaded rows, and the columns whose width the manager set by hand
     QHash<int, int> m_fittedWidths;
     QSet<int> m_ownWidths;
