@@ -253,7 +253,7 @@ void frmCard_Type::beforeCellUpdate(GridCellUpdate &e)
                 return;
             }
         }
-        if (e.newValue.toString().trimmed().contains(u' ')) {   // blanks at its ends are no part of a code
+        if (e.newValue.toString().contains(u' ')) {
             info(u"编号不可以包含空格"_s);
             e.cancel = true;
             return;

@@ -153,16 +153,44 @@ QVariant freeCode(const CodeKeys::Code &code, int from)
     return {};
 }
 
-// the code as typed: a copy, another letter case (a number led by a zero) and a trailing blank
+// the code as typed: a copy, another letter case (a number led by a zero), a trailing blank, a leading
+// blank and, a code of letters, in full width (digits in full width are no number: the number census types
+// those)
 QStringList spellings(const QVariant &code)
 {
     const QString s = code.toString();
-    QString other;
-    for (const QChar c : s)
+    QString other, wide;
+    for (const QChar c : s) {
         other += c.isUpper() ? c.toLower() : c.toUpper();
+        wide += c.unicode() > 0x20 && c.unicode() < 0x7F ? QChar(c.unicode() + 0xFEE0) : c;
+    }
     if (code.typeId() != QMetaType::QString)
-        other = u'0' + s;
-    return {s, other, s + u' '};
+        return {s, u'0' + s, s + u' ', u' ' + s};
+    if (std::all_of(s.cbegin(), s.cend(), [](QChar c) { return c.isDigit(); }))
+        return {s, other, s + u' ', u' ' + s};
+    return {s, other, s + u' ', u' ' + s, wide};
+}
+
+// a code typed with blanks around it, which are no part of it
+QString blanked(const QString &code)
+{
+    return u' ' + code + u' ';
+}
+
+// nothing where the row of the code (its columns' values in order, the one typed at `typed`) holds the
+// typed column without blanks at its ends; what it holds otherwise
+QString storedFault(const CodeKeys::Code &code, const QVariantList &values, int typed = 0)
+{
+    QStringList same;
+    for (const QString &c : code.columns)
+        same << c + u"=?"_s;
+    const Recordset rs = DBConn().query(
+        u"select %1 from %2 where %3"_s.arg(code.columns.at(typed), code.table, same.join(u" and "_s)), values);
+    const QString want = values.at(typed).toString();
+    if (rs.recordCount() == 1 && rs.valueAt(0, 0).toString() == rs.valueAt(0, 0).toString().trimmed())
+        return {};
+    return u"“"_s + blanked(want) + u"” is stored as “"_s + (rs.isEmpty() ? QString() : rs.valueAt(0, 0).toString())
+        + u"”, not without its blanks"_s;
 }
 
 // a message in the program's words: Chinese, none of the database's own, naming no column or table by
@@ -281,13 +309,14 @@ QString oneValueLine(DataGrid *grid, const QString &where, const QString &table,
     return fault;
 }
 
-// a row of a free code added through the list; answers its code, or why it could not be added
+// a row of a free code added through the list, typed with blanks around it; answers its code, or why it
+// could not be added
 QVariant addFreeRow(const CodeGrid &g, int from, QString *why)
 {
     const QVariant code = freeCode(*g.code, from);
     const int before = rowsOf(*g.code);
     Messages::clear();
-    if (!typeCode(g, g.grid->rowCount(), code.toString())) {
+    if (!typeCode(g, g.grid->rowCount(), blanked(code.toString()))) {
         *why = u"no editor opens on the new-row line"_s;
         return {};
     }
@@ -297,6 +326,10 @@ QVariant addFreeRow(const CodeGrid &g, int from, QString *why)
             + (said.isEmpty() ? QString() : u": "_s + said.last().text);
         if (g.grid)
             g.grid->takeBackRow();
+        return {};
+    }
+    if (const QString f = storedFault(*g.code, {code}); !f.isEmpty()) {
+        *why = f;
         return {};
     }
     return code;
@@ -364,9 +397,10 @@ const QHash<QString, QString> &otherWriters()
 using namespace CodeCensus;
 
 // Every catalogue window (a list that writes the rows of a table whose rows have a code, over the demo
-// month): a row added with the code another row holds, spelled as a copy, in another letter case and with
-// a trailing blank, and a row's code changed to it, are each refused in the manager's words, nothing second
-// is stored, and Escape takes the refused line back. Every other list that writes rows is one of a table
+// month): a row added with the code another row holds, spelled as a copy, in another letter case, with
+// a trailing or a leading blank and in full width, and a row's code changed to it, are each refused in
+// the manager's words, nothing second is stored (no code with a blank at its start either), and Escape
+// takes the refused line back. Every other list that writes rows is one of a table
 // known to hold no code of its own, and a line of one value typed into it is stored or refused in words.
 // The editors, edit panels and numbered batches that write a catalogue's rows are held to the same, and
 // every source that writes rows to what the census went over or knows. What the census cannot drive, or
@@ -521,9 +555,10 @@ private slots:
 
     // Every window other than a list that adds or changes a catalogue's row (an edit panel, an editor a list
     // opens, a batch of numbered rows), driven from its menu item over the demo month: a row added with the
-    // code another row holds, spelled as a copy, in another letter case (a number: led by a zero) and with a
-    // trailing blank, and a row's code changed to it, are each refused in words (the window's own, or the
-    // mechanism's naming the row that holds it), and nothing second is stored.
+    // code another row holds, spelled as a copy, in another letter case (a number: led by a zero), with a
+    // trailing or a leading blank and in full width, and a row's code changed to it, are each refused in
+    // words (the window's own, or the mechanism's naming the row that holds it), and nothing second is
+    // stored.
     void everyEditorKeepsOneRowACode()
     {
         auto db = WindowRuns::demoMonth();
@@ -560,9 +595,16 @@ private slots:
             };
             const auto addFree = [&](QString *why) {
                 const QString c = freeOne();
-                const QList<Messages::Shown> said = act([&] { e.add(c); });
-                if (holding(c) == 1)
+                const QList<Messages::Shown> said = act([&] { e.add(blanked(c)); });
+                if (holding(c) == 1) {
+                    QVariantList values = e.kind;
+                    values << (e.number ? QVariant(c.toInt()) : QVariant(c)) << e.after;
+                    if (const QString f = storedFault(*code, values, int(e.kind.size())); !f.isEmpty()) {
+                        *why = f;
+                        return QString();
+                    }
                     return c;
+                }
                 *why = u"a row of the free code "_s + c + u" is not written"_s
                     + (said.isEmpty() ? QString() : u": "_s + said.last().text);
                 return QString();

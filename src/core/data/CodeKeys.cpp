@@ -126,6 +126,13 @@ const Code *of(const QString &table)
     return nullptr;
 }
 
+QString typed(const QString &text, const QStringList &held)
+{
+    if (text.isEmpty() || !(text.front().isSpace() || text.back().isSpace()) || held.contains(text))
+        return text;
+    return text.trimmed();
+}
+
 const QList<Code> &all()
 {
     return described();

@@ -32,6 +32,10 @@ struct Code {
 
 // the code of a table's rows; null for a table whose rows have none
 const Code *of(const QString &table);
+// A code as it is typed: without the blanks at its ends, where nobody sees them. One typed as it is held
+// (`held`: as the box or cell showed it, as it was read; a code another station stored with blanks) stays
+// as it is, so that a code not changed is never written anew.
+QString typed(const QString &text, const QStringList &held = {});
 // every catalogue whose rows have a code
 const QList<Code> &all();
 // the columns the schema keeps apart (a key that is no row id, a unique column) with no code described

@@ -356,13 +356,8 @@ void Recordset::setValueAt(int viewRow, int col, const QVariant &v)
         d->originalKey.insert(row, cd.get(row));
     if (!d->isNew[size_t(row)] && !d->original[row].contains(col))
         d->original[row].insert(col, cd.get(row));
-    QVariant typed = d->table.isEmpty() ? v : asColumnType(schemaColumn(d->table, d->names.at(col)), v);
-    // a code is set without blanks at its ends, where nobody sees them; one set as the cell holds it, or as
-    // it was read (another station's code with blanks), stays as it is
-    if (const QString t = typed.typeId() == QMetaType::QString ? typed.toString() : QString();
-        !t.isEmpty() && (t.front().isSpace() || t.back().isSpace()) && isCodeColumn(col)
-        && !sameAsStored(cd.get(row), typed) && (d->isNew[size_t(row)] || !sameAsStored(d->original[row].value(col), typed)))
-        typed = t.trimmed();
+    const QVariant typed =
+        d->table.isEmpty() ? v : codeAsTyped(viewRow, col, asColumnType(schemaColumn(d->table, d->names.at(col)), v));
     cd.set(row, typed);
     ++d->version;
     // a value set back to what was read is no change: it is neither written nor checked, so a change
@@ -492,10 +487,21 @@ void Recordset::writeRow(int row)
     writeChanges(row, db);
 }
 
-bool Recordset::isCodeColumn(int col) const
+QVariant Recordset::codeAsTyped(int viewRow, int col, const QVariant &v) const
 {
-    const CodeKeys::Code *code = d->table.isEmpty() ? nullptr : CodeKeys::of(d->table);
-    return code && code->columns.contains(d->names.at(col), Qt::CaseInsensitive);
+    const QString t = v.typeId() == QMetaType::QString ? v.toString() : QString();
+    if (t.isEmpty() || !(t.front().isSpace() || t.back().isSpace()) || !d || d->table.isEmpty() || viewRow < 0
+        || viewRow >= int(m_view.size()))
+        return v;
+    const CodeKeys::Code *code = CodeKeys::of(d->table);
+    if (!code || !code->columns.contains(d->names.at(col), Qt::CaseInsensitive))
+        return v;
+    const int row = m_view[size_t(viewRow)];
+    QStringList held{d->cols[size_t(col)].get(row).toString()};
+    if (const auto read = d->original.constFind(row); read != d->original.cend() && read->contains(col))
+        held << read->value(col).toString();
+    const QString typed = CodeKeys::typed(t, held);
+    return typed.size() == t.size() ? v : QVariant(typed);
 }
 
 const CodeKeys::Code *Recordset::writtenCode(int row) const

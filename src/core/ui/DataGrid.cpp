@@ -1385,6 +1385,8 @@ bool DataGrid::commitCell(int row, int column, const QVariant &v)
         m_model->setStored(row, column, e.oldValue);
         recordset().setAbsolutePosition(row + 1);
     }
+    if (const int f = m_model->fieldOf(column); f >= 0)
+        e.newValue = recordset().codeAsTyped(row, f, e.newValue);   // what the handler checks is the code written
     // a number its column cannot hold, or finer than its domain counts, is refused in this cell before the
     // window's handler reads or copies it (the row keeps its other edits); a text that is no number meets
     // the handler's check first
