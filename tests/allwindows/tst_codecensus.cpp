@@ -13,6 +13,7 @@
 #include "core/ui/Messages.h"
 #include "core/ui/Windows.h"
 #include "support/GridDriver.h"
+#include "support/Keystrokes.h"
 #include "support/TestDb.h"
 #include "support/WindowTest.h"
 
@@ -20,6 +21,7 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QTest>
+#include <QToolButton>
 
 using namespace Qt::StringLiterals;
 
@@ -223,6 +225,19 @@ QList<Messages::Shown> told()
             out << m;
     Messages::clear();
     return out;
+}
+
+// the menu item's window, shown and framed
+QWidget *menuWindow(const QString &caption)
+{
+    for (const MenuWindows::Item &item : MenuWindows::all())
+        if (item.caption == caption) {
+            QWidget *w = MenuWindows::open(item);
+            if (w && WindowTestBase::expose(w))
+                MenuWindows::settleFrame(w);
+            return w;
+        }
+    return nullptr;
 }
 
 // a detail list takes rows only under a written row of its master
@@ -647,6 +662,86 @@ private slots:
             qWarning("not reached: %s", qPrintable(u));
         QVERIFY2(faults.isEmpty(), qPrintable(u"%1 faults, listed above"_s.arg(faults.size())));
         QVERIFY2(unreached.isEmpty(), qPrintable(u"%1 editors not reached, listed above"_s.arg(unreached.size())));
+    }
+
+    // On a desktop (a window manager framing the windows, keys through the X server) over the demo month: a
+    // code led by a blank typed into a catalogue list's new line, Tab, then a click on the row above, is the
+    // code without the blank: refused naming the row that holds it, one row of the code, none led by a blank
+    void blankLedCodeOnTheDesktop_data()
+    {
+        QTest::addColumn<QString>("menuItem");
+        QTest::addColumn<QString>("caption");   // the code's column
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("rooms") << u"设置房间"_s << u"房号"_s << u" 102"_s;
+        QTest::newRow("items") << u"设置消费项目"_s << u"项目代码"_s << u" 001"_s;
+    }
+    void blankLedCodeOnTheDesktop()
+    {
+        QFETCH(QString, menuItem);
+        QFETCH(QString, caption);
+        QFETCH(QString, typed);
+        if (!Keystrokes::onXServer())
+            QSKIP("on a desktop (desktop.py)");
+        auto db = WindowRuns::demoMonth();
+        QVERIFY2(db, "the demo month could not be made");
+        Messages::setScripted(true);
+        QWidget *w = menuWindow(menuItem);
+        QVERIFY2(w, "the menu opened no window");
+        DataGrid *grid = nullptr;
+        for (DataGrid *g : w->findChildren<DataGrid *>())
+            if (g->isVisible() && CodeKeys::of(g->recordset().baseTable()) && g->columnIndex(caption) >= 0)
+                grid = g;
+        QVERIFY2(grid, "no catalogue list shows the column");
+        const CodeKeys::Code &code = *CodeKeys::of(grid->recordset().baseTable());
+        const QString column = code.columns.first();
+        const int stored = rowsOf(code);
+        const auto cellAt = [&](int row) {
+            const int c = grid->columnIndex(caption);
+            grid->viewOf(c)->scrollTo(grid->model()->index(row, c));
+            QCoreApplication::processEvents();
+            return grid->viewOf(c)->viewport()->mapToGlobal(grid->cellRect(row, c).center());
+        };
+        const int line = grid->rowCount();
+        Messages::clear();
+        QCOMPARE(Keystrokes::activate(w), QString());
+        QCOMPARE(Keystrokes::typeOnX(grid, Keystrokes::clickAt(cellAt(line)), 0, typed), QString());
+        QCOMPARE(Keystrokes::xdotool(grid, {u"key"_s, u"Tab"_s}, 1), QString());
+        QCOMPARE(Keystrokes::xdotool(grid, Keystrokes::clickAt(cellAt(line - 1)), 0), QString());
+        MenuWindows::settle();
+        const QList<Messages::Shown> said = told();
+        QVERIFY2(!said.isEmpty(), "no word");
+        QVERIFY2(said.last().text.contains(typed.trimmed()) && wordsFault(said.last().text, code.table).isEmpty(),
+                 qPrintable(said.last().text));
+        QCOMPARE(rowsHolding(code, typed.trimmed()), 1);
+        QCOMPARE(DBConn().scalar(u"select count(*) from %1 where %2 like ' %'"_s.arg(code.table, column)).toInt(), 0);
+        QCOMPARE(rowsOf(code), stored);
+        WindowRuns::closeAll();
+    }
+
+    // On a desktop over the demo month: 技师信息's 导出 pressed with a technician Ａ01 (in full width) beside a
+    // staff member in service A01: one staff member in service answers to A01, and the manager is told in
+    // Chinese which technician was not copied
+    void technicianCopyOnTheDesktop()
+    {
+        if (!Keystrokes::onXServer())
+            QSKIP("on a desktop (desktop.py)");
+        auto db = WindowRuns::demoMonth();
+        QVERIFY2(db, "the demo month could not be made");
+        DBConn().exec(u"insert into S_Employee (CODE,NAME,DEP_CODE,POST) values ('A01','甲','前厅','服务员')"_s);
+        DBConn().exec(u"insert into Employee (EmpCode,EmpName) values ('Ａ01','戊')"_s);
+        Messages::setScripted(true);
+        auto *w = qobject_cast<FunctionWindow *>(menuWindow(u"登记技师基本信息"_s));
+        QVERIFY2(w && w->toolButton(u"OutPut"_s), "the technicians' list shows no 导出");
+        QToolButton *press = w->toolButton(u"OutPut"_s);
+        Messages::clear();
+        Messages::script({Messages::AnsYes, Messages::AnsYes});
+        QCOMPARE(Keystrokes::activate(w), QString());
+        QCOMPARE(Keystrokes::xdotool(w, Keystrokes::clickAt(press->mapToGlobal(press->rect().center())), 0), QString());
+        MenuWindows::settle();
+        QCOMPARE(DBConn().scalar(u"select count(*) from S_Employee where CODE='A01' and Leave_Date is null"_s).toInt(), 1);
+        QVERIFY2(Messages::lastText().startsWith(u"已经存在工号为Ａ01的员工！"_s), qPrintable(Messages::lastText()));
+        QVERIFY(Messages::lastText().contains(u"没有导出的技师：Ａ01（在职员工 A01“甲”）"_s));
+        WindowRuns::closeAll();
     }
 
     // Every source that writes rows (a statement, a recordset that writes), read from the sources after the

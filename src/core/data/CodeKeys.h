@@ -11,10 +11,11 @@ class Database;
 class RecordSource;
 
 // A code is a row's name in its catalogue: one row per code, codes compared as the database compares
-// them (letter case, full or half width and trailing blanks aside). A table keyed by a code has the database keep its codes
-// apart, in its own words; a table keyed by an id does not, so the program keeps them apart itself. Either
-// way a second row of a code is refused before it is written (Recordset), in the manager's words naming
-// the row that holds the code, and the database's own refusal of one is told in the same words.
+// them (letter case, full or half width and trailing blanks aside). A table keyed by a code has the
+// database keep its codes apart, in its own words; a table keyed by an id does not, so the program keeps
+// them apart itself. Either way a second row of a code is refused before it is written (Recordset), in the
+// manager's words naming the row that holds the code, and the database's own refusal of one is told in
+// the same words.
 namespace CodeKeys {
 
 // A catalogue whose rows have a code: its columns, what a row is called ("房间"), what its code is called
