@@ -279,13 +279,8 @@ class tst_TypingCensus : public QObject {
     // the menu item's window, shown on the desktop and active
     static QWidget *openActive(const QString &menuItem)
     {
-        for (const MenuWindows::Item &item : MenuWindows::all())
-            if (item.caption == menuItem)
-                if (QWidget *w = MenuWindows::open(item); w && QTest::qWaitForWindowExposed(w)) {
-                    MenuWindows::settleFrame(w);
-                    return Keystrokes::activate(w).isEmpty() ? w : nullptr;
-                }
-        return nullptr;
+        QWidget *w = WindowRuns::menuWindow(menuItem);
+        return w && Keystrokes::activate(w).isEmpty() ? w : nullptr;
     }
 
 private slots:
@@ -376,10 +371,12 @@ private slots:
         QCOMPARE(Keystrokes::activate(w), QString());
         QCOMPARE(Keystrokes::typeOnX(w, {}, 0, u"测试付款"_s), QString());
         QCOMPARE(Keystrokes::xdotool(w, {u"key"_s, u"Return"_s}, 1), QString());
-        QVERIFY(boxes.settled(2));
+        QTRY_COMPARE(grid->textAt(line, u"名称"_s), u"测试付款"_s);
+        QVERIFY(boxes.settled(1));   // refused again in the same words: told as the row is left
         QCOMPARE(Keystrokes::activate(w), QString());
         QCOMPARE(clickOnX(grid, line - 1, u"名称"_s), QString());
-        QVERIFY(boxes.settled(3));
+        QVERIFY(boxes.settled(2));
+        QCOMPARE(boxes.said.size(), 2);
         QVERIFY2(w && grid, "the window is gone");
         QCOMPARE(boxes.said.first(), u"已有代码为 A 的付款方式“现金”，代码不能重复，请输入其他代码！"_s);
         QCOMPARE(grid->currentRow(), line);

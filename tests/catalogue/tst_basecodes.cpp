@@ -196,8 +196,8 @@ void TstBaseCodes::paymentRefusedWriteReported()
 }
 
 // A code refused on the new-record line of the grid that writes each change at once: what the manager
-// types next goes into that line (the name after Tab), never into another row; leaving the line is
-// refused once more, once
+// types next goes into that line (the name after Tab), never into another row; the row refused again in
+// the same words is told again only as the manager leaves it
 void TstBaseCodes::paymentRefusedCodeKeepsTheLine()
 {
     auto *w = open<frmSet_Payment>("frmSet_Payment");
@@ -210,8 +210,9 @@ void TstBaseCodes::paymentRefusedCodeKeepsTheLine()
     QCOMPARE(Messages::lastText(), QString("已有代码为 A 的付款方式“现金”，代码不能重复，请输入其他代码！"));
     GridDriver::keys(w, "测试付款");
     GridDriver::key(w, Qt::Key_Return);
-    QTRY_COMPARE(Messages::shown().size(), 2);
+    QTRY_COMPARE(grid->textAt(1, "名称"), QString("测试付款"));
     QCoreApplication::processEvents();
+    QCOMPARE(Messages::shown().size(), 1);   // refused again in the same words: told once
     Messages::clear();
     clickCell(grid, 0, "名称");
     QCoreApplication::processEvents();

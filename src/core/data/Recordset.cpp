@@ -356,7 +356,8 @@ void Recordset::setValueAt(int viewRow, int col, const QVariant &v)
         d->originalKey.insert(row, cd.get(row));
     if (!d->isNew[size_t(row)] && !d->original[row].contains(col))
         d->original[row].insert(col, cd.get(row));
-    const QVariant typed = d->table.isEmpty() ? v : asColumnType(schemaColumn(d->table, d->names.at(col)), v);
+    const QVariant typed =
+        d->table.isEmpty() ? v : codeAsTyped(viewRow, col, asColumnType(schemaColumn(d->table, d->names.at(col)), v));
     cd.set(row, typed);
     ++d->version;
     // a value set back to what was read is no change: it is neither written nor checked, so a change
@@ -484,6 +485,23 @@ void Recordset::writeRow(int row)
         return;
     }
     writeChanges(row, db);
+}
+
+QVariant Recordset::codeAsTyped(int viewRow, int col, const QVariant &v) const
+{
+    const QString t = v.typeId() == QMetaType::QString ? v.toString() : QString();
+    if (t.isEmpty() || !(t.front().isSpace() || t.back().isSpace()) || !d || d->table.isEmpty() || viewRow < 0
+        || viewRow >= int(m_view.size()))
+        return v;
+    const CodeKeys::Code *code = CodeKeys::of(d->table);
+    if (!code || !code->columns.contains(d->names.at(col), Qt::CaseInsensitive))
+        return v;
+    const int row = m_view[size_t(viewRow)];
+    QStringList held{d->cols[size_t(col)].get(row).toString()};
+    if (const auto read = d->original.constFind(row); read != d->original.cend() && read->contains(col))
+        held << read->value(col).toString();
+    const QString typed = CodeKeys::typed(t, held);
+    return typed.size() == t.size() ? v : QVariant(typed);
 }
 
 const CodeKeys::Code *Recordset::writtenCode(int row) const

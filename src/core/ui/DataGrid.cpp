@@ -990,6 +990,7 @@ void DataGrid::setRecordset(const Recordset &rs)
 {
     if (recordset().isOpen())
         writeRow();   // edited rows are written before the grid shows other rows
+    m_told = {};
     m_guard = true;
     m_model->setRecordset(rs);
     applyColumnsToView();
@@ -1215,7 +1216,10 @@ void DataGrid::onCurrentChanged(const QModelIndex &current, const QModelIndex &p
         && recordset().isRowDirty(prevRow)) {
         // the row is left: write it; on failure it stays current (a write refused by the edit that
         // ended with this move is not tried again)
-        if (prevRow == m_justRefused || !writeRowAt(prevRow)) {
+        m_leaving = true;
+        const bool written = prevRow != m_justRefused && writeRowAt(prevRow);
+        m_leaving = false;
+        if (!written) {
             m_guard = true;
             m_view->setCurrentIndex(previous);
             m_guard = false;
@@ -1231,6 +1235,7 @@ void DataGrid::onCurrentChanged(const QModelIndex &current, const QModelIndex &p
     if (current.isValid() && !m_model->isNewRowLine(current.row()))
         recordset().setAbsolutePosition(current.row() + 1);
     if (current.row() != prevRow) {
+        m_told = {};
         m_view->viewport()->update();   // cell buttons and the row mark follow the current row
         if (m_frozen)
             m_frozen->viewport()->update();
@@ -1432,6 +1437,8 @@ bool DataGrid::commitCell(int row, int column, const QVariant &v)
         m_model->setStored(row, column, e.oldValue);
         recordset().setAbsolutePosition(row + 1);
     }
+    if (const int f = m_model->fieldOf(column); f >= 0)
+        e.newValue = recordset().codeAsTyped(row, f, e.newValue);   // what the handler checks is the code written
     // a number its column cannot hold, or finer than its domain counts, is refused in this cell before the
     // window's handler reads or copies it (the row keeps its other edits); a text that is no number meets
     // the handler's check first
@@ -1527,7 +1534,13 @@ bool DataGrid::reportWriteError(int row, const QString &text)
     GridDataError e{row, text};
     if (m_dataError)
         m_dataError(e);
-    Messages::critical(this, e.text);
+    // A row refused in the same words as when it was last told is told again only as the manager tries
+    // to leave it: a grid that writes each cell at once refuses it again at every cell typed in it
+    const bool again = m_told.row == row && m_told.text == e.text && !m_leaving;
+    if (!e.text.isEmpty() && !again)   // a handler that told it already empties it
+        Messages::critical(this, e.text);
+    if (!e.text.isEmpty())
+        m_told = {row, e.text};
     return false;
 }
 
@@ -1579,6 +1592,8 @@ bool DataGrid::writeRowAt(int row)
         return reportWriteError(row, e.text());
     }
     m_model->refreshRow(row);
+    if (m_told.row == row)
+        m_told = {};
     if (row == currentRow()) {
         // a master row just written opens its detail grids
         for (const QPointer<DataGrid> &d : std::as_const(m_details))

@@ -358,6 +358,11 @@ private:
     std::function<void(GridDataError &)> m_dataError;
     bool m_changedMeanwhile = false;
     int m_justRefused = -1;   // the row whose write was refused by the event being handled
+    struct Told {
+        int row = -1;
+        QString text;
+    } m_told;                 // the refusal last told, while its row stays current
+    bool m_leaving = false;   // a row being written as the manager leaves it
     std::function<void(int)> m_withWrite;
     std::function<void(int)> m_cellButton;
     std::function<void()> m_dblClick;

@@ -90,6 +90,18 @@ QList<Target> everyWindow()
     return out;
 }
 
+QWidget *menuWindow(const QString &caption)
+{
+    for (const MenuWindows::Item &item : MenuWindows::all())
+        if (item.caption == caption) {
+            QWidget *w = MenuWindows::open(item);
+            if (w && QTest::qWaitForWindowExposed(w))
+                MenuWindows::settleFrame(w);
+            return w;
+        }
+    return nullptr;
+}
+
 void masterRowFor(DataGrid *grid)
 {
     if (DataGrid *master = grid->master(); master && !grid->masterSaved())

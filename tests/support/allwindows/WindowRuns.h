@@ -27,6 +27,8 @@ QList<Target> menuTargets();
 // opener would give: what the statement guard finds while it opens is no fault of the window (it then
 // shows no list)
 QList<Target> everyWindow();
+// the menu item's window, shown and framed; nullptr when nothing opened
+QWidget *menuWindow(const QString &caption);
 // a detail list takes rows only under a written row of its master: the master's rows made current in
 // turn until one is
 void masterRowFor(DataGrid *grid);
