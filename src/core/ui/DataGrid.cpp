@@ -589,6 +589,11 @@ void DataGrid::setFrozenColumns(int n)
         v->setFrameShape(QFrame::NoFrame);
         v->setAccessibleName(m_view->accessibleName());
         m_view->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+        // the two parts scroll down by pixels, so that the same value shows the same rows in both: by rows,
+        // each aligns its last page on its own, and a row added at the end (a new record's fresh line)
+        // moved the left part's rows under a click being handled
+        m_view->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+        v->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
         m_view->viewport()->stackUnder(v);
         connect(m_view->verticalScrollBar(), &QScrollBar::valueChanged, v->verticalScrollBar(), &QScrollBar::setValue);
         connect(v->verticalScrollBar(), &QScrollBar::valueChanged, m_view->verticalScrollBar(), &QScrollBar::setValue);
@@ -1219,6 +1224,11 @@ void DataGrid::onCurrentChanged(const QModelIndex &current, const QModelIndex &p
         m_leaving = true;
         const bool written = prevRow != m_justRefused && writeRowAt(prevRow);
         m_leaving = false;
+        // refused by the edit this move ended, in words already told: told again, as the row is left
+        if (prevRow == m_justRefused && m_justRefusedQuiet && m_told.row == prevRow) {
+            m_justRefusedQuiet = false;
+            Messages::critical(this, m_told.text);
+        }
         if (!written) {
             m_guard = true;
             m_view->setCurrentIndex(previous);
@@ -1500,6 +1510,8 @@ bool DataGrid::commitCell(int row, int column, const QVariant &v)
             if (const QString refusal = held(); !refusal.isEmpty())
                 return refuseAfterHandler(refusal);
     m_model->setStored(row, column, e.newValue);
+    if (m_told.row == row && !m_told.field.isEmpty() && m_told.field.compare(col.field, Qt::CaseInsensitive) == 0)
+        m_told = {};   // the refused cell typed anew: a refusal of it is news
     if (m_afterUpdate)
         m_afterUpdate(e);
     if (m_autoStamp && row == currentRow())
@@ -1525,7 +1537,7 @@ void DataGrid::commitEditor()
 
 // ---- writing
 
-bool DataGrid::reportWriteError(int row, const QString &text)
+bool DataGrid::reportWriteError(int row, const QString &text, const QString &field)
 {
     // the key or click that goes on from the row meets this refusal: it is told once
     if (m_justRefused < 0)
@@ -1537,10 +1549,11 @@ bool DataGrid::reportWriteError(int row, const QString &text)
     // A row refused in the same words as when it was last told is told again only as the manager tries
     // to leave it: a grid that writes each cell at once refuses it again at every cell typed in it
     const bool again = m_told.row == row && m_told.text == e.text && !m_leaving;
+    m_justRefusedQuiet = again;
     if (!e.text.isEmpty() && !again)   // a handler that told it already empties it
         Messages::critical(this, e.text);
     if (!e.text.isEmpty())
-        m_told = {row, e.text};
+        m_told = {row, e.text, field};
     return false;
 }
 
@@ -1573,14 +1586,14 @@ bool DataGrid::writeRowAt(int row)
         return reportWriteError(row, e.text());
     } catch (const TextRefused &e) {
         const int c = columnIndex(e.column());
-        return reportWriteError(row, e.message(c >= 0 ? m_model->column(c).caption : QString()));
+        return reportWriteError(row, e.message(c >= 0 ? m_model->column(c).caption : QString()), e.column());
     } catch (const CodeTaken &e) {
-        return reportWriteError(row, e.message(captionOf(e.column())));
+        return reportWriteError(row, e.message(captionOf(e.column())), e.column());
     } catch (const ValueRequired &e) {
-        return reportWriteError(row, e.message(captionOf(e.column())));
+        return reportWriteError(row, e.message(captionOf(e.column())), e.column());
     } catch (const NumberRefused &e) {
         const int c = columnIndex(e.column());
-        return reportWriteError(row, e.message(c >= 0 ? m_model->column(c).caption : QString()));
+        return reportWriteError(row, e.message(c >= 0 ? m_model->column(c).caption : QString()), e.column());
     } catch (MoneyOverflow &e) {
         // a figure past what money holds that the row holds: named by the row and the column's caption
         if (!e.field().isEmpty()) {
@@ -1621,6 +1634,7 @@ bool DataGrid::takeBackRow()
     Recordset &rs = recordset();
     if (row < 0 || !rs.isRowDirty(row))
         return false;
+    m_told = {};
     m_guard = true;
     if (rs.isRowNew(row)) {
         m_model->dropNewRecord(row);

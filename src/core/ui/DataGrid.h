@@ -293,7 +293,8 @@ private:
     void fireCellButton(int column);
     void updateStyleHook();
     int requireColumn(const QString &captionOrField) const;
-    bool reportWriteError(int row, const QString &text);
+    // a refused write told (field: the column the refusal names, when it names one)
+    bool reportWriteError(int row, const QString &text, const QString &field = QString());
     void rowChange(int previousRow);
     void loadValueLists();
     void followMaster();
@@ -361,8 +362,10 @@ private:
     struct Told {
         int row = -1;
         QString text;
+        QString field;
     } m_told;                 // the refusal last told, while its row stays current
     bool m_leaving = false;   // a row being written as the manager leaves it
+    bool m_justRefusedQuiet = false;   // that refusal was not told again
     std::function<void(int)> m_withWrite;
     std::function<void(int)> m_cellButton;
     std::function<void()> m_dblClick;

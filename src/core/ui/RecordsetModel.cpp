@@ -82,7 +82,6 @@ bool RecordsetModel::isMoneyField(const Recordset &rs, int field)
 void RecordsetModel::setRecordset(const Recordset &rs)
 {
     beginResetModel();
-    forgetHeldLine();
     m_rs = rs;
     bindFields();
     endResetModel();
@@ -91,7 +90,6 @@ void RecordsetModel::setRecordset(const Recordset &rs)
 void RecordsetModel::setColumns(const QList<GridColumn> &columns)
 {
     beginResetModel();
-    forgetHeldLine();
     m_cols = columns;
     m_autoColumns = columns.isEmpty();
     ++m_columnsBuilt;
@@ -109,7 +107,6 @@ void RecordsetModel::setNewRowLine(bool on)
     if (on == m_newRowLine)
         return;
     beginResetModel();
-    forgetHeldLine();
     m_newRowLine = on;
     endResetModel();
 }
@@ -476,25 +473,10 @@ void RecordsetModel::addRecordAt(int row)
 {
     if (!isNewRowLine(row))
         return;
-    // The line becomes the new record; a fresh line follows it once the event that made the record is
-    // over. Inserted at once it could move the rows under the click being handled: the click on a row
-    // above that ends the line's first edit would land on the record itself.
-    m_lineHeld = true;
+    // the line becomes the new record; a fresh line follows it
+    beginInsertRows(QModelIndex(), row + 1, row + 1);
     m_rs.addNew();
-    QMetaObject::invokeMethod(this, [this, resets = m_resets] {
-        if (resets != m_resets || !m_lineHeld)
-            return;
-        const int at = m_rs.recordCount();
-        beginInsertRows(QModelIndex(), at, at);
-        m_lineHeld = false;
-        endInsertRows();
-    }, Qt::QueuedConnection);
-}
-
-void RecordsetModel::forgetHeldLine()
-{
-    ++m_resets;
-    m_lineHeld = false;
+    endInsertRows();
 }
 
 void RecordsetModel::refreshRow(int row)
@@ -525,7 +507,6 @@ void RecordsetModel::dropNewRecord(int row)
 void RecordsetModel::reload()
 {
     beginResetModel();
-    forgetHeldLine();
     bindFields();
     endResetModel();
 }

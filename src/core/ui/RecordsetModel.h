@@ -39,7 +39,7 @@ public:
     int fieldOf(int column) const;            // recordset field index, -1 when unbound
 
     void setNewRowLine(bool on);
-    bool hasNewRowLine() const { return m_newRowLine && m_rs.isOpen() && !m_lineHeld; }
+    bool hasNewRowLine() const { return m_newRowLine && m_rs.isOpen(); }
     bool isNewRowLine(int row) const { return hasNewRowLine() && row == m_rs.recordCount(); }
 
     // stored value / shown text of a cell (model coordinates)
@@ -99,9 +99,6 @@ private:
     enum MoneyKind : char { NoMoney, MoneyField, MoneyCaption };
     QVector<MoneyKind> m_money;   // a money column shown without a format of its own
     bool m_newRowLine = false;
-    bool m_lineHeld = false;   // a record just made of the line: the fresh line follows it after the event
-    int m_resets = 0;
-    void forgetHeldLine();
     bool m_autoColumns = true;
     int m_columnsBuilt = 0;
 };
