@@ -223,14 +223,12 @@ QString englishSentence(const QString &text)
 }
 
 namespace {
-// the messages shown that are in English, "<what>: says in English: <text>"; those that carry a text
-// the run staged aside
-QStringList englishShown(const QString &what, const QStringList &staged)
+// the messages shown that are in English, "<what>: says in English: <text>"
+QStringList englishShown(const QString &what)
 {
     QStringList out;
     for (const Messages::Shown &m : Messages::shown())
-        if (!englishSentence(m.text).isEmpty()
-            && std::none_of(staged.begin(), staged.end(), [&](const QString &t) { return m.text.contains(t); }))
+        if (!englishSentence(m.text).isEmpty())
             out << u"%1: says in English: %2"_s.arg(what, m.text.simplified());
     return out;
 }
@@ -260,7 +258,7 @@ ButtonRun pressEveryButton(const QList<Target> &targets, const PressHooks &hooks
         QPointer<QWidget> w = openShown(t, catcher);
         if (Application::escapedCount() != escaped)
             run.failures << u"%1 (opening): %2"_s.arg(t.name, Application::lastEscaped());
-        run.failures << englishShown(t.name + u" (opening)"_s, hooks.staged);
+        run.failures << englishShown(t.name + u" (opening)"_s);
         if (!w) {
             const QList<Messages::Shown> said = Messages::shown();
             if (!said.isEmpty() && (said.last().icon == Messages::Information || said.last().icon == Messages::Warning))
@@ -320,7 +318,7 @@ ButtonRun pressEveryButton(const QList<Target> &targets, const PressHooks &hooks
                 hooks.after(w, pressing);
             if (Application::escapedCount() != escaped)
                 run.failures << u"%1 / %2: %3"_s.arg(t.name, caption, Application::lastEscaped());
-            run.failures << englishShown(pressing, hooks.staged);
+            run.failures << englishShown(pressing);
             run.notCentred << DialogCatcher::notCentred(catcher.take());
             return true;
         };

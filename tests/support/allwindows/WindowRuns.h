@@ -79,9 +79,6 @@ struct PressHooks {
     // then each radio button and check box of the window not checked as it opened, checked in turn (a
     // print choice), and the buttons whose caption `choices` accepts pressed again
     std::function<bool(const QString &caption)> choices;
-    // texts the run makes the database say (a refusal it stages as the server words it): the
-    // messages that carry them are not held to englishSentence
-    QStringList staged;
     // a run of a window parted over several runs (a window whose every choice prints much): part k of n
     // presses the window's buttons when k is 0, and takes the choices k, k + n, ...
     int choicePart = 0, choiceParts = 1;
