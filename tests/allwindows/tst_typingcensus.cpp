@@ -413,6 +413,8 @@ private slots:
                     continue;
                 ++grids;
                 const QString table = grid->recordset().baseTable();
+                qInfo("%s / %s: %lld columns typed into", qPrintable(t.name),
+                      qPrintable(grid->caption().isEmpty() ? table : grid->caption()), qlonglong(typedColumns(grid).size()));
                 for (int column : typedColumns(grid)) {
                     if (!grid || !window)
                         break;
