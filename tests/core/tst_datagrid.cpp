@@ -4,6 +4,7 @@
 #include "core/data/RecordsetStorage_p.h"
 #include "core/report/ExportGrid.h"
 #include "core/data/DbError.h"
+#include "core/data/DbWords.h"
 #include "core/data/Globals.h"
 #include "core/data/MoneyRange.h"
 #include "core/ui/FunctionWindow.h"
@@ -259,8 +260,10 @@ void TstDataGrid::failedWriteIsReportedRowStays()
     clickRow(2, 1);
     QCOMPARE(Messages::shown().size(), 1);
     QCOMPARE(Messages::shown().first().icon, Messages::Critical);
-    QVERIFY2(Messages::lastText().contains("UNIQUE", Qt::CaseInsensitive), qPrintable(Messages::lastText()));
-    QCOMPARE(seen, Messages::lastText());
+    QVERIFY2(Messages::lastText().contains("已有相同的记录"), qPrintable(Messages::lastText()));
+    // the window's handler reads the database's own text; the box says it in words
+    QVERIFY2(seen.contains("UNIQUE", Qt::CaseInsensitive), qPrintable(seen));
+    QCOMPARE(DbWords::said(seen), Messages::lastText());
     QCOMPARE(grid->currentRow(), 0);
     QVERIFY(grid->recordset().isRowDirty(0));
     QCOMPARE(grid->text("代码"), QString("A"));
@@ -426,7 +429,7 @@ void TstDataGrid::tickOnRowNotCurrent_data()
     QTest::addColumn<QString>("message");
     QTest::newRow("both ticks kept") << QString() << QStringList{"B 0", "A 0", "C 1"} << QString();
     // the row left refuses its write: it stays current and the box is not ticked
-    QTest::newRow("row left refused") << "A" << QStringList{"B 0", "A 1", "C 0"} << "UNIQUE";
+    QTest::newRow("row left refused") << "A" << QStringList{"B 0", "A 1", "C 0"} << "已有相同的记录";
 }
 
 void TstDataGrid::tickOnRowNotCurrent()
@@ -453,7 +456,7 @@ void TstDataGrid::tickOnRowNotCurrent()
         QCOMPARE(grid->model()->data(grid->model()->index(1, 1), Qt::CheckStateRole).toInt(), int(Qt::Unchecked));
     } else {
         QCOMPARE(grid->currentRow(), 0);
-        QVERIFY(Messages::lastText().contains(message));
+        QVERIFY2(Messages::lastText().contains(message), qPrintable(Messages::lastText()));
         grid->recordset().discardChanges();   // the operator gives up the refused code
     }
     win->close();
