@@ -20,7 +20,7 @@ void loadTypesAndOperators(FunctionWindow *window, DataGrid *grid, ConditionBox 
     try {
         typeBox->fillOffered(CatalogueCodes::offer(CatalogueCodes::CardType, true,
                                                    {CatalogueCodes::heldIn(DBConn().dialect(), u"Cards"_s, u"CardType"_s)}));
-        types = GridValues::fromQuery(u"select CardType, CardName from CardTypes"_s);
+        types = ConditionBox::offeredEntries(CatalogueCodes::offer(CatalogueCodes::CardType, true));
         users = GridValues::fromQuery(u"select UserCode, ChineseName from Users"_s);
     } catch (const DbError &e) {
         window->errorBox(u"读取代码表出错"_s, e.text());

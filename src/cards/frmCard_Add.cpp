@@ -10,6 +10,7 @@
 #include "core/data/ServerTime.h"
 #include "core/ui/Progress.h"
 #include "core/ui/SelectOnFocus.h"
+#include "core/ui/TextLimit.h"
 #include "core/ui/DateTimeBox.h"
 
 #include <QComboBox>
@@ -141,6 +142,8 @@ QStringList frmCard_Add::skips() const
 
 void frmCard_Add::recount(bool enable)
 {
+    typedCode(m_start);
+    typedCode(m_end);
     if (enable && (m_start->text().isEmpty() || m_end->text().isEmpty())) {
         // the count box keeps what it shows
     } else {

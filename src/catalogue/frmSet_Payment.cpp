@@ -4,7 +4,6 @@
 #include "core/data/TextUtil.h"
 
 #include <QLabel>
-#include <QMetaObject>
 #include <QToolBar>
 
 using namespace Qt::StringLiterals;
@@ -92,12 +91,8 @@ void frmSet_Payment::beforeCellUpdate(GridCellUpdate &e)
         rs.setValue(u"PayMentType"_s, QVariant());
         rs.setValue(u"UserCode"_s, g().LoginUserCode);
         rs.setValue(u"ModiTime"_s, GetServerTime());
-        try {
-            rs.update();
-        } catch (const DbError &err) {
-            Messages::critical(this, err.text(), windowTitle());
-            QMetaObject::invokeMethod(this, [this] { m_grid->requery(); }, Qt::QueuedConnection);
-        }
+        // a refused write is reported by the grid; the row stays pending
+        m_grid->writeRowAt(m_grid->currentRow());
         e.cancel = true;
         return;
     }
@@ -109,16 +104,8 @@ void frmSet_Payment::beforeCellUpdate(GridCellUpdate &e)
 
 void frmSet_Payment::writeAtOnce()
 {
-    // a refused write is reported; the row then shows what is stored
-    if (!m_grid->writeRowAt(m_grid->currentRow())) {
-        const int row = m_grid->currentRow();
-        QMetaObject::invokeMethod(this, [this, row] {
-            m_grid->recordset().discardChanges();   // reported once; not written again on the requery
-            m_grid->requery();
-            if (row >= 0 && row < m_grid->rowCount())
-                m_grid->setCurrentRow(row);
-        }, Qt::QueuedConnection);
-    }
+    // a refused write is reported by the grid; the row stays pending, to be corrected or taken back
+    m_grid->writeRowAt(m_grid->currentRow());
 }
 
 void frmSet_Payment::openRolePicker()

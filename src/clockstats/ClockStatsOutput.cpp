@@ -161,10 +161,13 @@ void PrintMergedStatistics(QWidget *window, const ClockStatsState &state, QProgr
             return;
         }
         report.setSelectionFormula(ownerIs({op, u"Day"_s + op, op + u"HB"_s, u"Day"_s + op + u"HB"_s}));
+        // the day rows repeat the period's rows day by day: the totals add the period's rows only
+        report.setFormula(kTotalOwnerSlot, u"TotalOwner="_s + formulaText(op));
         report.preview(window);
         if (state.dayMode && Messages::question(window, u"是否还要打印日明细表？"_s, caption)) {
             report.setFormula(108, u"SumTitle="_s + formulaText(state.title + u" (日明细表)"_s));
             report.setSelectionFormula(ownerIs({u"Day"_s + op, u"Day"_s + op + u"HB"_s}));
+            report.setFormula(kTotalOwnerSlot, u"TotalOwner="_s + formulaText(u"Day"_s + op));
             headDays(report);
             report.preview(window);
         }

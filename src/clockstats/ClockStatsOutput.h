@@ -12,6 +12,9 @@ class ReportEngine;
 namespace ClockStatsOutput {
 
 constexpr int kPrintSlots = 41;   // T00..T40 at slots 0-40, F00..F40 at 60-100
+// the merged report's TotalOwner: the owner of the rows its totals add (a day-by-day run's period
+// rows, not their day rows as well)
+constexpr int kTotalOwnerSlot = 110;
 
 // 'text' with a quote inside doubled, as a report formula's text value
 QString formulaText(const QString &text);

@@ -151,20 +151,12 @@ void frmEmpGongZi::beforeKindChange(GridCellUpdate &e)
     m_grid->operatorStamp();
 }
 
-// writes the current row now; a refused write (reported by the grid) shows the stored values again,
-// after the cell's commit has finished when called from inside it
+// writes the current row now; a refused write (reported by the grid) leaves an edited kind pending in
+// its row, where the cursor stays, and takes a rename back
 void frmEmpGongZi::writeAtOnce(bool fromCellCommit)
 {
     const int row = m_grid->currentRow();
-    if (row < 0 || m_grid->writeRowAt(row))
+    if (row < 0 || m_grid->writeRowAt(row) || fromCellCommit)
         return;
-    const QVariant id = m_grid->valueAt(row, u"ID"_s);
-    auto reload = [this, id] {
-        m_grid->recordset().discardChanges();
-        load(id);
-    };
-    if (fromCellCommit)
-        QMetaObject::invokeMethod(this, reload, Qt::QueuedConnection);
-    else
-        reload();
+    m_grid->takeBackRow();
 }

@@ -257,7 +257,7 @@ void frmUsers::fillPanel(bool adding)
 
 bool frmUsers::save()
 {
-    const QString code = Text1[0]->text();
+    const QString code = typedCode(Text1[0], m_editedCode);
     if (code.trimmed().isEmpty()) {
         info(u"工号不能为空！"_s);
         return false;

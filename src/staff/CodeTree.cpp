@@ -10,6 +10,7 @@
 #include "core/ui/GroupingTree.h"
 #include "core/ui/Messages.h"
 #include "core/ui/Refusals.h"
+#include "core/ui/TextLimit.h"
 #include "core/ui/TreeUtil.h"
 #include "core/ui/Windows.h"
 
@@ -399,7 +400,7 @@ void CodeTreeDialog::refuseCode(const QString &text, bool restore)
 
 void CodeTreeDialog::confirm()
 {
-    const QString codeTyped = m_code->text();
+    const QString codeTyped = typedCode(m_code, m_codeAtLoad);
     const QString code = codeTyped.trimmed();
     const QString nameTyped = m_name->text();
     const QString name = nameTyped.trimmed();

@@ -18,7 +18,9 @@ public:
 };
 
 // Runs the copy; a statement the database refuses (but an explicit rota-kind id) stops it and
-// throws DbError, the rows written before it staying.
+// throws DbError, the rows written before it staying. A technician in service whose code a staff member
+// in service holds is not copied: the others are, the window is told which were not, and the punches
+// wait for the next run.
 void run(Host &host, ProgressReport *progress);
 
 }

@@ -15,6 +15,7 @@
 #include "core/ui/DataGrid.h"
 #include "core/ui/Refusals.h"
 #include "core/ui/SelectOnFocus.h"
+#include "core/ui/TextLimit.h"
 #include "core/ui/Windows.h"
 
 #include <QComboBox>
@@ -615,7 +616,8 @@ void frmEmp_Edit::save()
 {
     if (m_leaving->isEnabled())
         return saveLeaving();
-    const QString code = box(u"工号"_s)->text();
+    const QString code =
+        typedCode(box(u"工号"_s), m_mode == u"AddNew"_s ? QString() : navigator().value(u"EmpCode"_s).toString());
     const int id = m_mode == u"AddNew"_s ? 0 : g().EditRecordID;
     bool taken = false;
     try {

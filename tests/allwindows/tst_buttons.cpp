@@ -3,6 +3,7 @@
 #include "app/AllWindows.h"
 #include "core/ui/FunctionWindow.h"
 #include "core/data/Database.h"
+#include "core/ui/Messages.h"
 #include "support/PlanCheck.h"
 #include "support/TestDb.h"
 
@@ -28,6 +29,27 @@ public:
 private:
     DataGrid *m_grid;
 };
+
+// a list whose 保 存 tells a failure in the database's own words
+class EnglishList : public FunctionWindow {
+public:
+    EnglishList() : FunctionWindow(u"英文列表"_s)
+    {
+        addTool(u"save"_s, u"保 存"_s, [this] { Messages::error(this, u"保存时出错，原因："_s, u"no such table: Foo"_s); });
+        addGrid()->setColumns({GridColumn(u"ID"_s, u"ID"_s)});
+    }
+};
+
+template <class W, class... A>
+WindowRuns::Target shown(const QString &name, A... args)
+{
+    return {name, [=] {
+                auto *w = new W(args...);
+                w->setAttribute(Qt::WA_DeleteOnClose);
+                w->show();
+                return static_cast<QWidget *>(w);
+            }};
+}
 }
 
 class tst_Buttons : public QObject {
@@ -60,17 +82,43 @@ class tst_Buttons : public QObject {
 private slots:
     void initTestCase() { registerAllWindows(); }
 
-    // a press that reads the current row of an empty list is listed, the guarded one is not
-    void unguardedPressIsListed()
+    // a press that reads the current row of an empty list says so in words, the guarded one does
+    // nothing; a message in the database's English is listed
+    void pressWithoutARowAndEnglishTexts()
     {
         auto db = WindowRuns::emptyDatabase();
-        const WindowRuns::ButtonRun run = WindowRuns::pressEveryButton({
-            {u"guarded"_s, [] { auto *w = new EmptyList(true); w->setAttribute(Qt::WA_DeleteOnClose); w->show(); return w; }},
-            {u"unguarded"_s, [] { auto *w = new EmptyList(false); w->setAttribute(Qt::WA_DeleteOnClose); w->show(); return w; }},
-        });
-        QCOMPARE(run.failures.size(), 1);
-        QVERIFY2(run.failures[0].startsWith(u"unguarded / 审 核: "_s), qPrintable(run.failures[0]));
-        QCOMPARE(run.pressed, 4);
+        QStringList said;
+        WindowRuns::PressHooks hooks;
+        hooks.after = [&](QWidget *, const QString &pressing) {
+            for (const Messages::Shown &m : Messages::shown())
+                said << pressing + u": "_s + m.text;
+        };
+        const WindowRuns::ButtonRun run = WindowRuns::pressEveryButton(
+            {shown<EmptyList>(u"guarded"_s, true), shown<EmptyList>(u"unguarded"_s, false), shown<EnglishList>(u"english"_s)},
+            hooks);
+        QCOMPARE(said, (QStringList{u"unguarded / 审 核: 当前没有选中的记录！"_s,
+                                    u"english / 保 存: 保存时出错，原因：\nno such table: Foo"_s}));
+        QCOMPARE(run.failures, QStringList{u"english / 保 存: says in English: 保存时出错，原因： no such table: Foo"_s});
+        QCOMPARE(run.pressed, 5);
+    }
+
+    void englishSentence_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("sentence");
+        QTest::newRow("the recordset's") << u"操作未完成，原因：\nEither BOF or EOF is True, or the current record has been deleted."_s
+                                         << u"Either BOF or EOF is True, or the current record has been deleted"_s;
+        QTest::newRow("the database's") << u"保存时出错，原因：\nUNIQUE constraint failed: Prices.PriceID"_s
+                                        << u"UNIQUE constraint failed"_s;
+        QTest::newRow("a file's path") << u"没有找到报表文件 /opt/my back office/report/Cards.rpt ,不可以打印"_s << QString();
+        QTest::newRow("codes and a page") << u"已有代码为 A 的付款方式“现金”，Page: 3 of AB"_s << QString();
+        QTest::newRow("Chinese") << u"当前没有选中的记录！"_s << QString();
+    }
+    void englishSentence()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, sentence);
+        QCOMPARE(WindowRuns::englishSentence(text), sentence);
     }
 
     void everyButtonOnEmptyDatabase() { pressAll(WindowRuns::emptyDatabase()); }

@@ -13,6 +13,7 @@
 #include "core/ui/Messages.h"
 #include "core/ui/Windows.h"
 #include "support/GridDriver.h"
+#include "support/Keystrokes.h"
 #include "support/TestDb.h"
 #include "support/WindowTest.h"
 
@@ -20,35 +21,12 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QTest>
+#include <QToolButton>
 
 using namespace Qt::StringLiterals;
 
 // named: the folder's files are compiled together (unity build)
 namespace CodeCensus {
-
-// every window the menu opens, and every registered window no menu item opens (one a press opens:
-// a catalogue's type list), opened by its class name; such a window opened without what its opener
-// gives it reads nothing the opener would give: what the statement guard finds while it opens is no
-// fault of a catalogue (it then shows no list, or none of a catalogue)
-QList<WindowRuns::Target> targets()
-{
-    QList<WindowRuns::Target> out = WindowRuns::menuTargets();
-    QSet<QString> inMenu;
-    for (const MenuWindows::Item &item : MenuWindows::all())
-        inMenu.insert(item.className.toLower());
-    QStringList others = Windows::registered();
-    others.sort();
-    for (const QString &name : std::as_const(others))
-        if (!inMenu.contains(name.toLower()))
-            out.append({name, [name] {
-                            Database::setGuardReporter([](const QString &, const SourceWhere &) {});
-                            QPointer<QWidget> w = Windows::open(name, Windows::NonModal);
-                            MenuWindows::settle();   // a window that closes as it opens is gone after it
-                            TestDb::installGuardReporter();
-                            return w.data();
-                        }});
-    return out;
-}
 
 // a catalogue's list: a grid that writes the rows of a table whose rows have a code, with the column
 // that shows the code
@@ -153,16 +131,44 @@ QVariant freeCode(const CodeKeys::Code &code, int from)
     return {};
 }
 
-// the code as typed: a copy, another letter case (a number led by a zero) and a trailing blank
+// the code as typed: a copy, another letter case (a number led by a zero), a trailing blank, a leading
+// blank and, a code of letters, in full width (digits in full width are no number: the number census types
+// those)
 QStringList spellings(const QVariant &code)
 {
     const QString s = code.toString();
-    QString other;
-    for (const QChar c : s)
+    QString other, wide;
+    for (const QChar c : s) {
         other += c.isUpper() ? c.toLower() : c.toUpper();
+        wide += c.unicode() > 0x20 && c.unicode() < 0x7F ? QChar(c.unicode() + 0xFEE0) : c;
+    }
     if (code.typeId() != QMetaType::QString)
-        other = u'0' + s;
-    return {s, other, s + u' '};
+        return {s, u'0' + s, s + u' ', u' ' + s};
+    if (std::all_of(s.cbegin(), s.cend(), [](QChar c) { return c.isDigit(); }))
+        return {s, other, s + u' ', u' ' + s};
+    return {s, other, s + u' ', u' ' + s, wide};
+}
+
+// a code typed with blanks around it, which are no part of it
+QString blanked(const QString &code)
+{
+    return u' ' + code + u' ';
+}
+
+// nothing where the row of the code (its columns' values in order, the one typed at `typed`) holds the
+// typed column without blanks at its ends; what it holds otherwise
+QString storedFault(const CodeKeys::Code &code, const QVariantList &values, int typed = 0)
+{
+    QStringList same;
+    for (const QString &c : code.columns)
+        same << c + u"=?"_s;
+    const Recordset rs = DBConn().query(
+        u"select %1 from %2 where %3"_s.arg(code.columns.at(typed), code.table, same.join(u" and "_s)), values);
+    const QString want = values.at(typed).toString();
+    if (rs.recordCount() == 1 && rs.valueAt(0, 0).toString() == rs.valueAt(0, 0).toString().trimmed())
+        return {};
+    return u"“"_s + blanked(want) + u"” is stored as “"_s + (rs.isEmpty() ? QString() : rs.valueAt(0, 0).toString())
+        + u"”, not without its blanks"_s;
 }
 
 // a message in the program's words: Chinese, none of the database's own, naming no column or table by
@@ -195,16 +201,6 @@ QList<Messages::Shown> told()
             out << m;
     Messages::clear();
     return out;
-}
-
-// a detail list takes rows only under a written row of its master
-void masterRowFor(DataGrid *grid)
-{
-    if (DataGrid *master = grid->master(); master && !grid->masterSaved())
-        for (int r = 0; r < master->rowCount() && !grid->masterSaved(); ++r) {
-            master->setCurrentRow(r);
-            QCoreApplication::processEvents();
-        }
 }
 
 // types `text` into the code cell of `row` (the new-row line at rowCount()), on a new row also what the
@@ -260,7 +256,7 @@ QString oneValueLine(DataGrid *grid, const QString &where, const QString &table,
     }
     if (column < 0)
         return {};   // nothing to type alone: every column picks from a list or a panel
-    masterRowFor(grid);
+    WindowRuns::masterRowFor(grid);
     const int shownRows = grid->rowCount();
     if (!GridDriver::typeInto(grid, shownRows, grid->column(column).caption, typed))
         return {};   // the list takes typing only after a pick
@@ -281,13 +277,14 @@ QString oneValueLine(DataGrid *grid, const QString &where, const QString &table,
     return fault;
 }
 
-// a row of a free code added through the list; answers its code, or why it could not be added
+// a row of a free code added through the list, typed with blanks around it; answers its code, or why it
+// could not be added
 QVariant addFreeRow(const CodeGrid &g, int from, QString *why)
 {
     const QVariant code = freeCode(*g.code, from);
     const int before = rowsOf(*g.code);
     Messages::clear();
-    if (!typeCode(g, g.grid->rowCount(), code.toString())) {
+    if (!typeCode(g, g.grid->rowCount(), blanked(code.toString()))) {
         *why = u"no editor opens on the new-row line"_s;
         return {};
     }
@@ -297,6 +294,10 @@ QVariant addFreeRow(const CodeGrid &g, int from, QString *why)
             + (said.isEmpty() ? QString() : u": "_s + said.last().text);
         if (g.grid)
             g.grid->takeBackRow();
+        return {};
+    }
+    if (const QString f = storedFault(*g.code, {code}); !f.isEmpty()) {
+        *why = f;
         return {};
     }
     return code;
@@ -364,9 +365,10 @@ const QHash<QString, QString> &otherWriters()
 using namespace CodeCensus;
 
 // Every catalogue window (a list that writes the rows of a table whose rows have a code, over the demo
-// month): a row added with the code another row holds, spelled as a copy, in another letter case and with
-// a trailing blank, and a row's code changed to it, are each refused in the manager's words, nothing second
-// is stored, and Escape takes the refused line back. Every other list that writes rows is one of a table
+// month): a row added with the code another row holds, spelled as a copy, in another letter case, with
+// a trailing or a leading blank and in full width, and a row's code changed to it, are each refused in
+// the manager's words, nothing second is stored (no code with a blank at its start either), and Escape
+// takes the refused line back. Every other list that writes rows is one of a table
 // known to hold no code of its own, and a line of one value typed into it is stored or refused in words.
 // The editors, edit panels and numbered batches that write a catalogue's rows are held to the same, and
 // every source that writes rows to what the census went over or knows. What the census cannot drive, or
@@ -386,7 +388,7 @@ private slots:
         int opened = 0, grids = 0, tried = 0, lines = 0;
         CensusParts::Part part;
         const QList<WindowRuns::Target> menu = WindowRuns::menuTargets();
-        WindowRuns::visitWindows(part.of(targets()), [&](const WindowRuns::Target &t, QWidget *w) {
+        WindowRuns::visitWindows(part.of(WindowRuns::everyWindow()), [&](const WindowRuns::Target &t, QWidget *w) {
             if (!w) {
                 // a window no menu item opens may need what its opener gives it: it shows nothing alone
                 if (std::any_of(menu.cbegin(), menu.cend(), [&](const WindowRuns::Target &m) { return m.name == t.name; }))
@@ -427,7 +429,7 @@ private slots:
             for (const CodeGrid &g : std::as_const(pass)) {
                 done.insert(g.grid);
                 ++grids;
-                masterRowFor(g.grid);
+                WindowRuns::masterRowFor(g.grid);
                 if (!g.grid->allowAdd()) {
                     unreached << g.where + u": takes no new row"_s;
                     continue;
@@ -521,9 +523,10 @@ private slots:
 
     // Every window other than a list that adds or changes a catalogue's row (an edit panel, an editor a list
     // opens, a batch of numbered rows), driven from its menu item over the demo month: a row added with the
-    // code another row holds, spelled as a copy, in another letter case (a number: led by a zero) and with a
-    // trailing blank, and a row's code changed to it, are each refused in words (the window's own, or the
-    // mechanism's naming the row that holds it), and nothing second is stored.
+    // code another row holds, spelled as a copy, in another letter case (a number: led by a zero), with a
+    // trailing or a leading blank and in full width, and a row's code changed to it, are each refused in
+    // words (the window's own, or the mechanism's naming the row that holds it), and nothing second is
+    // stored.
     void everyEditorKeepsOneRowACode()
     {
         auto db = WindowRuns::demoMonth();
@@ -560,9 +563,16 @@ private slots:
             };
             const auto addFree = [&](QString *why) {
                 const QString c = freeOne();
-                const QList<Messages::Shown> said = act([&] { e.add(c); });
-                if (holding(c) == 1)
+                const QList<Messages::Shown> said = act([&] { e.add(blanked(c)); });
+                if (holding(c) == 1) {
+                    QVariantList values = e.kind;
+                    values << (e.number ? QVariant(c.toInt()) : QVariant(c)) << e.after;
+                    if (const QString f = storedFault(*code, values, int(e.kind.size())); !f.isEmpty()) {
+                        *why = f;
+                        return QString();
+                    }
                     return c;
+                }
                 *why = u"a row of the free code "_s + c + u" is not written"_s
                     + (said.isEmpty() ? QString() : u": "_s + said.last().text);
                 return QString();
@@ -605,6 +615,86 @@ private slots:
             qWarning("not reached: %s", qPrintable(u));
         QVERIFY2(faults.isEmpty(), qPrintable(u"%1 faults, listed above"_s.arg(faults.size())));
         QVERIFY2(unreached.isEmpty(), qPrintable(u"%1 editors not reached, listed above"_s.arg(unreached.size())));
+    }
+
+    // On a desktop (a window manager framing the windows, keys through the X server) over the demo month: a
+    // code led by a blank typed into a catalogue list's new line, Tab, then a click on the row above, is the
+    // code without the blank: refused naming the row that holds it, one row of the code, none led by a blank
+    void blankLedCodeOnTheDesktop_data()
+    {
+        QTest::addColumn<QString>("menuItem");
+        QTest::addColumn<QString>("caption");   // the code's column
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("rooms") << u"设置房间"_s << u"房号"_s << u" 102"_s;
+        QTest::newRow("items") << u"设置消费项目"_s << u"项目代码"_s << u" 001"_s;
+    }
+    void blankLedCodeOnTheDesktop()
+    {
+        QFETCH(QString, menuItem);
+        QFETCH(QString, caption);
+        QFETCH(QString, typed);
+        if (!Keystrokes::onXServer())
+            QSKIP("on a desktop (desktop.py)");
+        auto db = WindowRuns::demoMonth();
+        QVERIFY2(db, "the demo month could not be made");
+        Messages::setScripted(true);
+        QWidget *w = WindowRuns::menuWindow(menuItem);
+        QVERIFY2(w, "the menu opened no window");
+        DataGrid *grid = nullptr;
+        for (DataGrid *g : w->findChildren<DataGrid *>())
+            if (g->isVisible() && CodeKeys::of(g->recordset().baseTable()) && g->columnIndex(caption) >= 0)
+                grid = g;
+        QVERIFY2(grid, "no catalogue list shows the column");
+        const CodeKeys::Code &code = *CodeKeys::of(grid->recordset().baseTable());
+        const QString column = code.columns.first();
+        const int stored = rowsOf(code);
+        const auto cellAt = [&](int row) {
+            const int c = grid->columnIndex(caption);
+            grid->viewOf(c)->scrollTo(grid->model()->index(row, c));
+            QCoreApplication::processEvents();
+            return grid->viewOf(c)->viewport()->mapToGlobal(grid->cellRect(row, c).center());
+        };
+        const int line = grid->rowCount();
+        Messages::clear();
+        QCOMPARE(Keystrokes::activate(w), QString());
+        QCOMPARE(Keystrokes::typeOnX(grid, Keystrokes::clickAt(cellAt(line)), 0, typed), QString());
+        QCOMPARE(Keystrokes::xdotool(grid, {u"key"_s, u"Tab"_s}, 1), QString());
+        QCOMPARE(Keystrokes::xdotool(grid, Keystrokes::clickAt(cellAt(line - 1)), 0), QString());
+        MenuWindows::settle();
+        const QList<Messages::Shown> said = told();
+        QVERIFY2(!said.isEmpty(), "no word");
+        QVERIFY2(said.last().text.contains(typed.trimmed()) && wordsFault(said.last().text, code.table).isEmpty(),
+                 qPrintable(said.last().text));
+        QCOMPARE(rowsHolding(code, typed.trimmed()), 1);
+        QCOMPARE(DBConn().scalar(u"select count(*) from %1 where %2 like ' %'"_s.arg(code.table, column)).toInt(), 0);
+        QCOMPARE(rowsOf(code), stored);
+        WindowRuns::closeAll();
+    }
+
+    // On a desktop over the demo month: 技师信息's 导出 pressed with a technician Ａ01 (in full width) beside a
+    // staff member in service A01: one staff member in service answers to A01, and the manager is told in
+    // Chinese which technician was not copied
+    void technicianCopyOnTheDesktop()
+    {
+        if (!Keystrokes::onXServer())
+            QSKIP("on a desktop (desktop.py)");
+        auto db = WindowRuns::demoMonth();
+        QVERIFY2(db, "the demo month could not be made");
+        DBConn().exec(u"insert into S_Employee (CODE,NAME,DEP_CODE,POST) values ('A01','甲','前厅','服务员')"_s);
+        DBConn().exec(u"insert into Employee (EmpCode,EmpName) values ('Ａ01','戊')"_s);
+        Messages::setScripted(true);
+        auto *w = qobject_cast<FunctionWindow *>(WindowRuns::menuWindow(u"登记技师基本信息"_s));
+        QVERIFY2(w && w->toolButton(u"OutPut"_s), "the technicians' list shows no 导出");
+        QToolButton *press = w->toolButton(u"OutPut"_s);
+        Messages::clear();
+        Messages::script({Messages::AnsYes, Messages::AnsYes});
+        QCOMPARE(Keystrokes::activate(w), QString());
+        QCOMPARE(Keystrokes::xdotool(w, Keystrokes::clickAt(press->mapToGlobal(press->rect().center())), 0), QString());
+        MenuWindows::settle();
+        QCOMPARE(DBConn().scalar(u"select count(*) from S_Employee where CODE='A01' and Leave_Date is null"_s).toInt(), 1);
+        QVERIFY2(Messages::lastText().startsWith(u"已经存在工号为Ａ01的员工！"_s), qPrintable(Messages::lastText()));
+        QVERIFY(Messages::lastText().contains(u"没有导出的技师：Ａ01（在职员工 A01“甲”）"_s));
+        WindowRuns::closeAll();
     }
 
     // Every source that writes rows (a statement, a recordset that writes), read from the sources after the

@@ -6,6 +6,7 @@
 #include "app/AllWindows.h"
 #include "core/data/BaseSchema.h"
 #include "core/data/Database.h"
+#include "core/data/DbWords.h"
 #include "core/report/GridPrintPreview.h"
 #include "core/report/PrintPages.h"
 #include "core/report/ReportEngine.h"
@@ -160,7 +161,7 @@ class tst_StoppedRunCensus : public QObject {
     {
         const QList<Messages::Shown> said = Messages::shown();
         for (qsizetype i = from; i < said.size(); ++i)
-            if (said.at(i).text.contains(kRefused))
+            if (said.at(i).text.contains(DbWords::said(kRefused)))   // as the manager reads it
                 return true;
         return false;
     }

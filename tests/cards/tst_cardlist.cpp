@@ -5,6 +5,7 @@
 #include "cards/frmCard.h"
 #include "core/data/Database.h"
 #include "core/data/Globals.h"
+#include "core/report/ReportEngine.h"
 #include "core/report/ReportFormula.h"
 #include "core/ui/DataGrid.h"
 #include "core/ui/Messages.h"
@@ -36,6 +37,8 @@ private Q_SLOTS:
     void statusFilter_data();
     void statusFilter();
     void typeGoneFromTheCatalogue();
+    void namelessTypeShowsItsCode_data();
+    void namelessTypeShowsItsCode();
     void issueDays();
     void nameIsLiteral();
     void birthdayOverTheYearEnd();
@@ -160,6 +163,40 @@ void TstCardList::typeGoneFromTheCatalogue()
     w->typeBox()->setCurrentIndex(2);
     query();
     QCOMPARE(listed(), (QStringList{u"A003"_s, u"A004"_s, u"A005"_s, u"A006"_s}));
+}
+
+void TstCardList::namelessTypeShowsItsCode_data()
+{
+    QTest::addColumn<QVariant>("name");
+    QTest::newRow("empty") << QVariant(u""_s);
+    QTest::newRow("blanks") << QVariant(u"  "_s);
+}
+
+// a card type without a name shows its code: in the list, its type box and the list's print alike
+void TstCardList::namelessTypeShowsItsCode()
+{
+    QFETCH(QVariant, name);
+    DBConn().exec(u"update CardTypes set CardName=? where CardType='02'"_s, {name});
+    QVERIFY(openList(u"Query"_s));
+    QCOMPARE(w->grid()->textAt(rowOf(u"卡号"_s, u"A003"_s), u"卡类型"_s), u"02"_s);
+    QCOMPARE(w->grid()->textAt(rowOf(u"卡号"_s, u"A001"_s), u"卡类型"_s), u"金卡"_s);
+    QStringList offered;
+    for (int i = 0; i < w->typeBox()->count(); ++i)
+        offered << w->typeBox()->itemText(i);
+    QCOMPARE(offered, (QStringList{u"(全部)"_s, u"金卡"_s, u"02"_s}));
+
+    ReportEngine::setReportFolder(QDir(qEnvironmentVariable("BACKOFFICE_SOURCE_DIR")).filePath(u"report"_s));
+    QHash<QString, QString> printed;   // card -> its type as printed
+    ReportEngine::setPreviewHook([&](const ReportEngine &r) {
+        for (int i = 0; i < r.rows().recordCount(); ++i)
+            printed.insert(r.rows().valueAt(i, 0).toString(), r.rows().valueAt(i, 1).toString());
+    });
+    QTest::mouseClick(w->toolButton(u"printreport"_s), Qt::LeftButton);
+    ReportEngine::setPreviewHook({});
+    ReportEngine::setReportFolder(QString());
+    QVERIFY2(Messages::shown().isEmpty(), qPrintable(Messages::lastText()));
+    for (const QString &card : {u"A001"_s, u"A003"_s})
+        QCOMPARE(printed.value(card), w->grid()->textAt(rowOf(u"卡号"_s, card), u"卡类型"_s));
 }
 
 void TstCardList::issueDays()

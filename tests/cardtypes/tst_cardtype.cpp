@@ -30,6 +30,8 @@ private Q_SLOTS:
     void typeInUseIsGuarded();
     void failingInUseQueryRefuses();
     void spaceAndFills();
+    void blankInACodeToldOnce_data();
+    void blankInACodeToldOnce();
     void ratesToTwoDecimals_data();
     void ratesToTwoDecimals();
     void renameCarriesTheTypesRows();
@@ -143,6 +145,48 @@ void TstCardType::spaceAndFills()
     QVERIFY(one("select Sell_Price from CardTypes where CardType='02'") != u"-50"_s);
 }
 
+void TstCardType::blankInACodeToldOnce_data()
+{
+    QTest::addColumn<QString>("after");   // what the manager does after typing the code
+    QTest::newRow("Tab") << u"tab"_s;
+    QTest::newRow("Return") << u"return"_s;
+    QTest::newRow("a click on another row") << u"click"_s;
+}
+
+// a blank inside a code typed into the new line is refused once, whatever follows; blanks at its ends are
+// taken off
+void TstCardType::blankInACodeToldOnce()
+{
+    QFETCH(QString, after);
+    auto *w = openRegister();
+    DataGrid *grid = w->grid();
+    clickCell(grid, grid->rowCount(), u"编号"_s);
+    Messages::clear();
+    keys(w, u"A B"_s);
+    if (after == u"click"_s)
+        clickCell(grid, 0, u"名称"_s);
+    else
+        key(w, after == u"tab"_s ? Qt::Key_Tab : Qt::Key_Return);
+    QCoreApplication::processEvents();
+    clickCell(grid, 1, u"名称"_s);
+    key(w, Qt::Key_Escape);
+    key(w, Qt::Key_Escape);
+    clickCell(grid, 0, u"名称"_s);
+    QCoreApplication::processEvents();
+    QCOMPARE(Messages::shown().size(), 1);
+    QCOMPARE(Messages::lastText(), u"编号不可以包含空格"_s);
+    QCOMPARE(grid->rowCount(), 3);
+    QCOMPARE(one("select count(*) from CardTypes"), u"3"_s);
+
+    Messages::clear();
+    QVERIFY(typeInto(grid, 3, u"编号"_s, u" 04 "_s));
+    QVERIFY(typeInto(grid, 3, u"名称"_s, u"钻石卡"_s));
+    leaveRow(w, 0);
+    QVERIFY(Messages::shown().isEmpty());
+    QCOMPARE(one("select '[' || CardType || ']' from CardTypes where CardName='钻石卡'"), u"[04]"_s);
+    QCOMPARE(grid->textAt(rowOf(u"名称"_s, u"钻石卡"_s), u"编号"_s), u"04"_s);
+}
+
 // the points multiple and the share of a gift balance paid by itself, rates to two decimals
 void TstCardType::ratesToTwoDecimals_data()
 {
@@ -187,7 +231,7 @@ void TstCardType::renameCarriesTheTypesRows()
     c.exec("insert into CardTypes_Item_GiftPayRate (CardType, PriceList, PayRate) values ('02',',001,',0.3)");
     c.exec("insert into CardTypes_PayRate (CardType, PayRate, PriceList) values ('02',0.2,',001,')");
     auto *w = openRegister();
-    QVERIFY(typeInto(w->grid(), 1, u"编号"_s, u"05"_s));
+    QVERIFY(typeInto(w->grid(), 1, u"编号"_s, u" 05 "_s));   // its rows follow the code as it is written
     leaveRow(w, 0);
     QCOMPARE(one("select count(*) from CardTypes where CardType='05'"), u"1"_s);
     for (const char *t : {"CardTypes_Item_Prices", "CardTypes_Item_Rebate", "CardTypes_JFPaymentRate",

@@ -36,6 +36,7 @@ private Q_SLOTS:
     void roleListStoredAtOnce();
     void paymentCellRules();
     void paymentRefusedWriteReported();
+    void paymentRefusedCodeKeepsTheLine();
     void paymentKindEmptiedByKeys_data();
     void paymentKindEmptiedByKeys();
     void clockKindsBuiltIn();
@@ -186,8 +187,42 @@ void TstBaseCodes::paymentRefusedWriteReported()
     QCoreApplication::processEvents();
     QCOMPARE(Messages::shown().size(), 1);
     QCOMPARE(Messages::shown().first().icon, Messages::Critical);
-    QCOMPARE(grid->textAt(1, "代码"), QString("B"));
+    // the row stays pending as typed, to be corrected or taken back
+    QCOMPARE(grid->textAt(1, "代码"), QString("A"));
     QCOMPARE(TestDb::rows("select PayMentCode from PayMents order by PayMentCode"), QStringList({"A", "B"}));
+    GridDriver::key(w, Qt::Key_Escape);
+    QCOMPARE(grid->textAt(1, "代码"), QString("B"));
+    QVERIFY(!grid->recordset().hasDirtyRows());
+}
+
+// A code refused on the new-record line of the grid that writes each change at once: what the manager
+// types next goes into that line (the name after Tab), never into another row; the row refused again in
+// the same words is told again only as the manager leaves it
+void TstBaseCodes::paymentRefusedCodeKeepsTheLine()
+{
+    auto *w = open<frmSet_Payment>("frmSet_Payment");
+    DataGrid *grid = w->grid();
+    clickCell(grid, 1, "代码");
+    GridDriver::keys(w, "A");
+    GridDriver::key(w, Qt::Key_Tab);
+    QCoreApplication::processEvents();
+    QCOMPARE(Messages::shown().size(), 1);
+    QCOMPARE(Messages::lastText(), QString("已有代码为 A 的付款方式“现金”，代码不能重复，请输入其他代码！"));
+    GridDriver::keys(w, "测试付款");
+    GridDriver::key(w, Qt::Key_Return);
+    QTRY_COMPARE(grid->textAt(1, "名称"), QString("测试付款"));
+    QCoreApplication::processEvents();
+    QCOMPARE(Messages::shown().size(), 1);   // refused again in the same words: told once
+    Messages::clear();
+    clickCell(grid, 0, "名称");
+    QCoreApplication::processEvents();
+    QCOMPARE(Messages::shown().size(), 1);
+    QCOMPARE(grid->currentRow(), 1);
+    QCOMPARE(grid->textAt(1, "名称"), QString("测试付款"));
+    QCOMPARE(TestDb::rows("select PayMentCode, PayMentName from PayMents"), QStringList{"A 现金"});
+    GridDriver::key(w, Qt::Key_Escape);
+    QCOMPARE(grid->rowCount(), 1);
+    QCOMPARE(TestDb::rows("select PayMentCode, PayMentName from PayMents"), QStringList{"A 现金"});
 }
 
 void TstBaseCodes::clockKindsBuiltIn()

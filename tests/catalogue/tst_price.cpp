@@ -632,8 +632,15 @@ void TstPrice::itemOfAnExistingCodeRefusedAndTakenBack_data()
     const QString same = u"已有项目代码为 A01 的项目“足浴”，"_s;
     const QString advice = u"项目代码不能重复，请输入其他项目代码！"_s;
     QTest::newRow("a copy") << u"A01"_s << same + advice;
-    QTest::newRow("other case") << u"a01"_s << same + u"与输入的“a01”相同（项目代码不区分大小写，末尾的空格不计），"_s + advice;
-    QTest::newRow("trailing blank") << u"A01 "_s << same + u"与输入的“A01 ”相同（项目代码不区分大小写，末尾的空格不计），"_s + advice;
+    const auto alike = [&](const QString &typed) {
+        return same + u"与输入的“%1”相同（项目代码不区分大小写和全半角，末尾的空格不计），"_s.arg(typed) + advice;
+    };
+    QTest::newRow("other case") << u"a01"_s << alike(u"a01"_s);
+    QTest::newRow("full width") << u"Ａ０１"_s << alike(u"Ａ０１"_s);
+    // blanks at either end are no part of a typed code
+    QTest::newRow("trailing blank") << u"A01 "_s << same + advice;
+    QTest::newRow("leading blank") << u" A01"_s << same + advice;
+    QTest::newRow("ideographic blanks") << u"\u3000A01\u3000"_s << same + advice;
 }
 
 // An item added or changed to a code another item holds is refused in the manager's words when its row is

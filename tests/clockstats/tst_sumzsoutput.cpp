@@ -429,13 +429,17 @@ void TstSumZSOutput::mergedPrint()
     QCOMPARE(m_printed.at(1).title, u"T1 (日明细表)"_s);
     QCOMPARE(m_printed.at(1).selection, u"{RptAllSum.UserCode}='Dayop' or {RptAllSum.UserCode}='DayopHB'"_s);
     QCOMPARE(m_printed.at(1).rows, 2);
-    // the totals line: its label and the named column's total, nothing under the spare columns
+    // the totals line: its label and the named column's total, nothing under the spare columns; the
+    // day rows repeat the period's rows, so the period is added once, as the day detail adds it
+    const QString periodTotal = QString::number(DBConn().scalar(u"Select Sum(M3) From RptAllSum Where UserCode='op'"_s).toDouble(), 'f', 2);
+    QCOMPARE(periodTotal, u"4.00"_s);
     const QStringList lines = p.text.split(u'\n');
     const qsizetype totals = lines.lastIndexOf(u"合计"_s);
     QVERIFY(totals > 0);
-    QCOMPARE(lines.value(totals + 1), QString::number(DBConn().scalar(
-        u"Select Sum(M3) From RptAllSum Where UserCode In ('op','Dayop')"_s).toDouble(), 'f', 2));
+    QCOMPARE(lines.value(totals + 1), periodTotal);
     QCOMPARE(lines.value(totals + 2), u"第 1 页 共 1 页"_s);
+    const QStringList dayLines = m_printed.at(1).text.split(u'\n');
+    QCOMPARE(dayLines.value(dayLines.lastIndexOf(u"合计"_s) + 1), periodTotal);
     QCOMPARE(TestDb::rows(u"Select UserCode,PriceID,ItemName From RptAllSum Order By UserCode,PriceID"_s),
              (QStringList{u"Dayop 012 足'疗(1)"_s, u"Dayop 013 足'疗(1)"_s, u"op 012 足'疗(1)"_s, u"op 013 足'疗(1)"_s}));
     QVERIFY(w->progressBar()->isHidden());

@@ -3,7 +3,7 @@
 
 #include "core/data/Database.h"
 #include "core/data/Globals.h"
-#include "core/data/PrivateProfile.h"
+#include "core/data/SafeFile.h"
 #include "support/TestDb.h"
 
 #include <QtTest>
@@ -261,9 +261,11 @@ void TstRating::iniKeys()
     QFETCH(QString, rows);
     QFETCH(QString, name);
     QFETCH(QString, after);
-    const QString ini = m_db->dir() + u"/sys.ini"_s;
+    // the keys as a hand writes them into the file, a value in quotes too
+    QString text;
     for (int i = 0; i + 2 < keys.size(); i += 3)
-        QVERIFY(PrivateProfile::writeString(keys.at(i), keys.at(i + 1), keys.at(i + 2), ini));
+        text += u"[%1]\r\n%2=%3\r\n"_s.arg(keys.at(i), keys.at(i + 1), keys.at(i + 2));
+    QVERIFY(SafeFile::write(m_db->dir() + u"/sys.ini"_s, text.toUtf8(), nullptr));
     RunContext ctx = context(u"001"_s, u"5"_s);
     const QList<Row> got = RateLine(ctx, u"001"_s, u"P01"_s, m(quantity), QString(), u"足浴"_s);
     QCOMPARE(rowsText(got), rows);

@@ -187,6 +187,20 @@ void TstSheets::renameAndRefusedWrite()
     QCOMPARE(DBConn().scalar(u"select ItemName from EmpGongZi_Bills where ID=?"_s, {id}).toString(), u"乙"_s);
     QTRY_COMPARE_WITH_TIMEOUT(w->grid()->textAt(w->grid()->currentRow(), u"提成表名称"_s), u"乙"_s, kLongWait);
     QVERIFY(!w->grid()->recordset().isRowDirty(w->grid()->currentRow()));
+
+    // a kind the database refuses stays pending in its row, where the cursor stays; the row above keeps
+    // its kind, and Escape takes the refused one back
+    Messages::clear();
+    DBConn().execScript(u"create trigger NoKind before update of ItemType on EmpGongZi_Bills "
+                        "begin select raise(abort, 'kind refused'); end"_s);
+    QVERIFY(GridDriver::chooseIn(w->grid(), 1, u"类别"_s, u"按结帐时间统计"_s));
+    QTRY_COMPARE(Messages::shown().size(), 1);
+    QCOMPARE(w->grid()->currentRow(), 1);
+    QCOMPARE(w->grid()->textAt(1, u"类别"_s), u"按结帐时间统计"_s);
+    QCOMPARE(w->grid()->textAt(0, u"类别"_s), u"按开单时间统计"_s);
+    GridDriver::key(w, Qt::Key_Escape);
+    QCOMPARE(w->grid()->textAt(1, u"类别"_s), u"按开单时间统计"_s);
+    QCOMPARE(TestDb::rows(u"select ItemType from EmpGongZi_Bills where SourceID is null"_s), QStringList({u"0"_s, u"0"_s}));
 }
 
 void TstSheets::deleteSheet()

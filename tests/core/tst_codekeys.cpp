@@ -11,7 +11,7 @@
 using namespace Qt::StringLiterals;
 
 // One row per code in every catalogue: a second row of a code another row holds (as the database compares
-// codes: letter case and trailing blanks aside) is refused in the manager's words naming the row that holds
+// codes: letter case, width and trailing blanks aside; blanks at either end of a code set are taken off) is refused in the manager's words naming the row that holds
 // it, whether the database keeps the codes apart itself (a table keyed by its code) or not (keyed by an id);
 // nothing second is stored, and the database's own refusal is told in the same words.
 class TstCodeKeys : public QObject {
@@ -27,6 +27,7 @@ private Q_SLOTS:
     void secondRowOfACodeRefused_data();
     void secondRowOfACodeRefused();
     void rowOwnCodeAndBlanksTaken();
+    void codeSetWithoutBlanks();
     void databaseRefusalInWords_data();
     void databaseRefusalInWords();
     void batchedRowsRefusedInWords_data();
@@ -75,7 +76,7 @@ int rowsOf(const Catalogue &c, const QVariant &code)
     const bool number = c.table == u"Roles"_s || c.table == u"TimeKind"_s;
     return DBConn()
         .scalar(u"select count(*) from %1 where %2=?"_s.arg(c.table, c.code),
-                {number ? QVariant(code.toString().trimmed().toInt()) : code})
+                {number ? QVariant(code.toString().trimmed().toInt()) : QVariant(code.toString().trimmed())})
         .toInt();
 }
 
@@ -115,26 +116,28 @@ void TstCodeKeys::secondRowOfACodeRefused_data()
     QTest::addColumn<QVariant>("typed");
     QTest::addColumn<QString>("words");
     const auto other = [](const QString &word, const QString &held, const QString &row, const QString &typed) {
-        return u"已有%1为 %2 的%3，与输入的“%4”相同（%1不区分大小写，末尾的空格不计），%1不能重复，请输入其他%1！"_s.arg(
+        return u"已有%1为 %2 的%3，与输入的“%4”相同（%1不区分大小写和全半角，末尾的空格不计），%1不能重复，请输入其他%1！"_s.arg(
             word, held, row, typed);
     };
     // keyed by an id: nothing in the database keeps them apart
     QTest::newRow("room, a copy") << u"Houses"_s << false << QVariant(u"102"_s)
                                   << u"已有房号为 102 的房间，房号不能重复，请输入其他房号！"_s;
-    QTest::newRow("room, trailing blank") << u"Houses"_s << false << QVariant(u"102 "_s)
-                                          << other(u"房号"_s, u"102"_s, u"房间"_s, u"102 "_s);
+    QTest::newRow("room, blanks around") << u"Houses"_s << false << QVariant(u" 102 "_s)
+                                         << u"已有房号为 102 的房间，房号不能重复，请输入其他房号！"_s;
+    QTest::newRow("room, full width") << u"Houses"_s << false << QVariant(u"１０２"_s)
+                                      << other(u"房号"_s, u"102"_s, u"房间"_s, u"１０２"_s);
     QTest::newRow("room changed") << u"Houses"_s << true << QVariant(u"102"_s)
                                   << u"已有房号为 102 的房间，房号不能重复，请输入其他房号！"_s;
     QTest::newRow("room type") << u"HouseTypes"_s << false << QVariant(u"02"_s)
                                << u"已有房间类型代码为 02 的房间类型“豪华房”，房间类型代码不能重复，请输入其他房间类型代码！"_s;
-    QTest::newRow("room type changed") << u"HouseTypes"_s << true << QVariant(u"02 "_s)
-                                       << other(u"房间类型代码"_s, u"02"_s, u"房间类型“豪华房”"_s, u"02 "_s);
+    QTest::newRow("room type changed") << u"HouseTypes"_s << true << QVariant(u" 02"_s)
+                                       << u"已有房间类型代码为 02 的房间类型“豪华房”，房间类型代码不能重复，请输入其他房间类型代码！"_s;
     QTest::newRow("group, other case") << u"Group_Guest"_s << false << QVariant(u"t002"_s)
                                        << other(u"团体编号"_s, u"T002"_s, u"团体“青年旅行团”"_s, u"t002"_s);
     QTest::newRow("group changed") << u"Group_Guest"_s << true << QVariant(u"T002"_s)
                                    << u"已有团体编号为 T002 的团体“青年旅行团”，团体编号不能重复，请输入其他团体编号！"_s;
-    QTest::newRow("hand tag") << u"HandKeys"_s << false << QVariant(u"a002 "_s)
-                              << other(u"手牌号"_s, u"A002"_s, u"手牌"_s, u"a002 "_s);
+    QTest::newRow("hand tag") << u"HandKeys"_s << false << QVariant(u" a002 "_s)
+                              << other(u"手牌号"_s, u"A002"_s, u"手牌"_s, u"a002"_s);
     QTest::newRow("hand tag changed") << u"HandKeys"_s << true << QVariant(u"A002"_s)
                                       << u"已有手牌号为 A002 的手牌，手牌号不能重复，请输入其他手牌号！"_s;
     QTest::newRow("hand-tag type") << u"HandTypes"_s << false << QVariant(u"01"_s)
@@ -142,16 +145,18 @@ void TstCodeKeys::secondRowOfACodeRefused_data()
     QTest::newRow("hand-tag type changed") << u"HandTypes"_s << true << QVariant(u"01"_s)
                                            << u"已有手牌类型代码为 01 的手牌类型“男宾”，手牌类型代码不能重复，请输入其他手牌类型代码！"_s;
     // keyed by the code: the database would refuse them in its own words
-    QTest::newRow("item, trailing blank") << u"Prices"_s << false << QVariant(u"A01 "_s)
-                                          << other(u"项目代码"_s, u"A01"_s, u"项目“足浴”"_s, u"A01 "_s);
+    QTest::newRow("item, leading blank") << u"Prices"_s << false << QVariant(u" A01"_s)
+                                         << u"已有项目代码为 A01 的项目“足浴”，项目代码不能重复，请输入其他项目代码！"_s;
+    QTest::newRow("item, full width") << u"Prices"_s << false << QVariant(u"Ａ01"_s)
+                                      << other(u"项目代码"_s, u"A01"_s, u"项目“足浴”"_s, u"Ａ01"_s);
     QTest::newRow("item changed") << u"Prices"_s << true << QVariant(u"a01"_s)
                                   << other(u"项目代码"_s, u"A01"_s, u"项目“足浴”"_s, u"a01"_s);
     QTest::newRow("card type, other case") << u"CardTypes"_s << false << QVariant(u"gk"_s)
                                            << other(u"卡类型编号"_s, u"GK"_s, u"卡类型“金卡”"_s, u"gk"_s);
     QTest::newRow("payment method") << u"PayMents"_s << false << QVariant(u"A"_s)
                                     << u"已有付款方式代码为 A 的付款方式“现金”，付款方式代码不能重复，请输入其他付款方式代码！"_s;
-    QTest::newRow("job kind") << u"JobKind"_s << true << QVariant(u"01 "_s)
-                              << other(u"工种代码"_s, u"01"_s, u"工种“足疗师”"_s, u"01 "_s);
+    QTest::newRow("job kind") << u"JobKind"_s << true << QVariant(u"\t01 "_s)
+                              << u"已有工种代码为 01 的工种“足疗师”，工种代码不能重复，请输入其他工种代码！"_s;
     QTest::newRow("clock kind") << u"TimeKind"_s << false << QVariant(u"1"_s)
                                 << u"已有类别代码为 1 的上钟类别“轮钟”，类别代码不能重复，请输入其他类别代码！"_s;
     QTest::newRow("role, trailing blank") << u"Roles"_s << false << QVariant(u"2 "_s)
@@ -161,6 +166,8 @@ void TstCodeKeys::secondRowOfACodeRefused_data()
     // among the staff in service
     QTest::newRow("staff member, other case") << u"S_Employee"_s << false << QVariant(u"a01"_s)
                                               << other(u"员工编号"_s, u"A01"_s, u"员工“甲”"_s, u"a01"_s);
+    QTest::newRow("staff member, full width") << u"S_Employee"_s << false << QVariant(u"Ａ０１"_s)
+                                              << other(u"员工编号"_s, u"A01"_s, u"员工“甲”"_s, u"Ａ０１"_s);
     QTest::newRow("staff member changed") << u"S_Employee"_s << true << QVariant(u"A01"_s)
                                           << u"已有员工编号为 A01 的员工“甲”，员工编号不能重复，请输入其他员工编号！"_s;
 }
@@ -242,6 +249,48 @@ void TstCodeKeys::rowOwnCodeAndBlanksTaken()
     QVERIFY_THROWS_EXCEPTION(CodeTaken, staff.update());
 }
 
+// a code set has no blanks at its ends: it is checked, written and read back without them; a code another
+// station stored with blanks stays as it is while it is not changed, and still holds its code
+void TstCodeKeys::codeSetWithoutBlanks()
+{
+    DBConn().exec(u"insert into Houses (HouseCode,ExPlain) values (' 105','甲'),('106 ','乙')"_s);
+    const auto codes = [] { return TestDb::rows(u"select '[' || HouseCode || ']' from Houses order by ID"_s); };
+    Recordset rooms = DBConn().queryEditable(u"select * from Houses order by ID"_s, u"Houses"_s, u"ID"_s);
+    rooms.moveFirst();
+    rooms.setValue(u"HouseCode"_s, u" 105"_s);   // set again as it is: no change
+    rooms.setValue(u"ExPlain"_s, u"东"_s);
+    QCOMPARE(rooms.text(u"HouseCode"_s), u" 105"_s);
+    rooms.update();
+    QCOMPARE(codes(), (QStringList{u"[ 105]"_s, u"[106 ]"_s}));
+
+    rooms.addNew();
+    rooms.setValue(u"HouseCode"_s, u" 106"_s);
+    try {
+        rooms.update();
+        QFAIL("a second room 106 was written");
+    } catch (const CodeTaken &e) {
+        QCOMPARE(e.text(), u"已有房号为 106  的房间，与输入的“106”相同（房号不区分大小写和全半角，末尾的空格不计），"
+                           "房号不能重复，请输入其他房号！"_s);
+    }
+    rooms.setValue(u"HouseCode"_s, u"\u3000107\t"_s);
+    QCOMPARE(rooms.text(u"HouseCode"_s), u"107"_s);   // shown as it is written
+    rooms.update();
+    rooms.moveFirst();
+    rooms.setValue(u"HouseCode"_s, u" 108 "_s);
+    rooms.update();
+    QCOMPARE(codes(), (QStringList{u"[108]"_s, u"[106 ]"_s, u"[107]"_s}));
+
+    // a code of several columns: each column typed
+    Recordset departs = DBConn().queryEditable(u"select * from S_Depart"_s, u"S_Depart"_s, u"Kind,Code"_s);
+    departs.addNew();
+    departs.setValue(u"Kind"_s, u"1 "_s);
+    departs.setValue(u"Code"_s, u" 01"_s);
+    departs.setValue(u"Name"_s, u" 前厅 "_s);
+    departs.update();
+    QCOMPARE(TestDb::rows(u"select '[' || Kind || '][' || Code || '][' || Name || ']' from S_Depart"_s),
+             QStringList{u"[1][01][ 前厅 ]"_s});
+}
+
 void TstCodeKeys::databaseRefusalInWords_data()
 {
     QTest::addColumn<QString>("statement");
@@ -249,7 +298,7 @@ void TstCodeKeys::databaseRefusalInWords_data()
     QTest::addColumn<QString>("serverText");   // empty: the embedded database's own refusal
     QTest::addColumn<QString>("words");        // empty: told as the database tells it
     const QString insertItem = u"insert into Prices (PriceID,PriceName) values (?,?)"_s;
-    const QString itemWords = u"已有项目代码为 A01 的项目“足浴”，与输入的“a01 ”相同（项目代码不区分大小写，末尾的空格不计），"
+    const QString itemWords = u"已有项目代码为 A01 的项目“足浴”，与输入的“a01 ”相同（项目代码不区分大小写和全半角，末尾的空格不计），"
                               "项目代码不能重复，请输入其他项目代码！"_s;
     QTest::newRow("embedded, item") << insertItem << QVariantList{u"a01 "_s, u"足浴二"_s} << QString() << itemWords;
     QTest::newRow("embedded, role changed")
@@ -276,6 +325,12 @@ void TstCodeKeys::databaseRefusalInWords_data()
     QTest::newRow("server, another unique index")
         << u"insert into Houses (HouseCode,HouseType) values (?,?)"_s << QVariantList{u"109"_s, u"01"_s}
         << u"Cannot insert duplicate key row in object 'dbo.Houses' with unique index 'UX_Houses_Seat'."_s << QString();
+    // the key of another table whose name begins alike (a log the server's trigger writes): told as it stands
+    QTest::newRow("server, a table named alike")
+        << insertItem << QVariantList{u"A09"_s, u"足浴二"_s}
+        << u"[FreeTDS][SQL Server]Violation of PRIMARY KEY constraint 'PK_Prices_Log'. Cannot insert duplicate key in "
+           "object 'dbo.Prices_Log'. The duplicate key value is (7)."_s
+        << QString();
     QTest::newRow("server, another refusal") << insertItem << QVariantList{u"a01"_s, u"足浴二"_s}
                                              << u"Lock request time out period exceeded."_s << QString();
 }
@@ -326,14 +381,14 @@ void TstCodeKeys::batchedRowsRefusedInWords_data()
     QTest::addColumn<int>("freeRows");          // rows of free codes kept before the refused ones
     QTest::addColumn<QStringList>("codes");     // the codes written after them
     QTest::addColumn<QString>("words");
-    const QString held = u"已有付款方式代码为 A 的付款方式“现金”，与输入的“a ”相同（付款方式代码不区分大小写，末尾的空格不计），"
+    const QString held = u"已有付款方式代码为 A 的付款方式“现金”，与输入的“a ”相同（付款方式代码不区分大小写和全半角，末尾的空格不计），"
                          "付款方式代码不能重复，请输入其他付款方式代码！"_s;
     QTest::newRow("one row") << 0 << QStringList{u"a "_s} << held;
     QTest::newRow("the last of many rows") << 200 << QStringList{u"a "_s} << held;
     // the rows are written a few to a statement: the second is refused by the first, written before it
     QTest::newRow("two rows of one new code")
         << 3 << QStringList{u"Q"_s, u"q"_s}
-        << u"已有付款方式代码为 Q 的付款方式“丙”，与输入的“q”相同（付款方式代码不区分大小写，末尾的空格不计），"
+        << u"已有付款方式代码为 Q 的付款方式“丙”，与输入的“q”相同（付款方式代码不区分大小写和全半角，末尾的空格不计），"
            "付款方式代码不能重复，请输入其他付款方式代码！"_s;
 }
 
@@ -422,13 +477,13 @@ void TstCodeKeys::serverReadsTheHolderLocked()
     rs.setEditable(u"Houses"_s, u"ID"_s);
     rs.setSource(&onServer);
     rs.addNew();
-    rs.setValue(u"HouseCode"_s, u"103 "_s);
+    rs.setValue(u"HouseCode"_s, u" 103 "_s);
     QVERIFY_THROWS_EXCEPTION(CodeTaken, rs.update());
     const auto read = std::find_if(server->sent.cbegin(), server->sent.cend(), [](const RecordingDriver::Sent &s) {
         return s.sql.contains(u"FROM Houses WITH (UPDLOCK, HOLDLOCK) WHERE HouseCode=?"_s);
     });
     QVERIFY(read != server->sent.cend());
-    QCOMPARE(read->values, QVariantList{u"103 "_s});
+    QCOMPARE(read->values, QVariantList{u"103"_s});   // the blanks at its ends are no part of it
     QCOMPARE(server->units, (QStringList{u"begin"_s, u"rollback"_s}));
     QVERIFY(std::none_of(server->sent.cbegin(), server->sent.cend(),
                          [](const RecordingDriver::Sent &s) { return s.sql.startsWith(u"INSERT"_s); }));

@@ -4,6 +4,7 @@
 #include "core/data/RecordsetStorage_p.h"
 #include "core/report/ExportGrid.h"
 #include "core/data/DbError.h"
+#include "core/data/DbWords.h"
 #include "core/data/Globals.h"
 #include "core/data/MoneyRange.h"
 #include "core/ui/FunctionWindow.h"
@@ -15,7 +16,9 @@
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSqlDatabase>
@@ -64,6 +67,10 @@ private Q_SLOTS:
     void realMessageBoxInsideAnEdit_data();
     void realMessageBoxInsideAnEdit();
     void escapeAfterARefusalInsideAnEdit();
+    void wrongValueOnTheNewLine_data();
+    void clickAboveTheNewLineAtTheBottom_data();
+    void clickAboveTheNewLineAtTheBottom();
+    void wrongValueOnTheNewLine();
 
 private:
     DataGrid *grid = nullptr;
@@ -253,8 +260,10 @@ void TstDataGrid::failedWriteIsReportedRowStays()
     clickRow(2, 1);
     QCOMPARE(Messages::shown().size(), 1);
     QCOMPARE(Messages::shown().first().icon, Messages::Critical);
-    QVERIFY2(Messages::lastText().contains("UNIQUE", Qt::CaseInsensitive), qPrintable(Messages::lastText()));
-    QCOMPARE(seen, Messages::lastText());
+    QVERIFY2(Messages::lastText().contains("已有相同的记录"), qPrintable(Messages::lastText()));
+    // the window's handler reads the database's own text; the box says it in words
+    QVERIFY2(seen.contains("UNIQUE", Qt::CaseInsensitive), qPrintable(seen));
+    QCOMPARE(DbWords::said(seen), Messages::lastText());
     QCOMPARE(grid->currentRow(), 0);
     QVERIFY(grid->recordset().isRowDirty(0));
     QCOMPARE(grid->text("代码"), QString("A"));
@@ -420,7 +429,7 @@ void TstDataGrid::tickOnRowNotCurrent_data()
     QTest::addColumn<QString>("message");
     QTest::newRow("both ticks kept") << QString() << QStringList{"B 0", "A 0", "C 1"} << QString();
     // the row left refuses its write: it stays current and the box is not ticked
-    QTest::newRow("row left refused") << "A" << QStringList{"B 0", "A 1", "C 0"} << "UNIQUE";
+    QTest::newRow("row left refused") << "A" << QStringList{"B 0", "A 1", "C 0"} << "已有相同的记录";
 }
 
 void TstDataGrid::tickOnRowNotCurrent()
@@ -447,7 +456,7 @@ void TstDataGrid::tickOnRowNotCurrent()
         QCOMPARE(grid->model()->data(grid->model()->index(1, 1), Qt::CheckStateRole).toInt(), int(Qt::Unchecked));
     } else {
         QCOMPARE(grid->currentRow(), 0);
-        QVERIFY(Messages::lastText().contains(message));
+        QVERIFY2(Messages::lastText().contains(message), qPrintable(Messages::lastText()));
         grid->recordset().discardChanges();   // the operator gives up the refused code
     }
     win->close();
@@ -893,6 +902,126 @@ void TstDataGrid::escapeAfterARefusalInsideAnEdit()
     GridDriver::key(grid->window(), Qt::Key_Escape);
     QCOMPARE(grid->textAt(0, "代码"), QString("B"));
     QVERIFY(!grid->recordset().hasDirtyRows());
+}
+
+void TstDataGrid::wrongValueOnTheNewLine_data()
+{
+    QTest::addColumn<int>("answer");   // 0: a click on its button, else the key
+    QTest::addColumn<int>("ending");   // the key that ends the cell; 0: a click on the row above
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QString>("said");
+    const QString rate = "兑换率应为数字，请重输！";
+    QTest::newRow("click, tab") << 0 << int(Qt::Key_Tab) << "兑换率" << rate;
+    QTest::newRow("return, tab") << int(Qt::Key_Return) << int(Qt::Key_Tab) << "兑换率" << rate;
+    QTest::newRow("space, tab") << int(Qt::Key_Space) << int(Qt::Key_Tab) << "兑换率" << rate;
+    QTest::newRow("escape, tab") << int(Qt::Key_Escape) << int(Qt::Key_Tab) << "兑换率" << rate;
+    QTest::newRow("click, return") << 0 << int(Qt::Key_Return) << "兑换率" << rate;
+    QTest::newRow("return, row above") << int(Qt::Key_Return) << 0 << "兑换率" << rate;
+    // a date that is none, in a grid that stamps each edit: no box before, and a row of stamps alone written
+    QTest::newRow("date, tab") << 0 << int(Qt::Key_Tab) << "修改时间" << "修改时间不是有效的日期，请重输！";
+    QTest::newRow("date, row above") << int(Qt::Key_Return) << 0 << "修改时间" << "修改时间不是有效的日期，请重输！";
+}
+
+// A letter typed into a number cell of the new-record line, refused by a real box however it is answered
+// and whatever ended the cell: the program goes on, the cursor is back in the line's cell, what is typed
+// next goes there (and is refused again), and Escape leaves no row behind
+void TstDataGrid::wrongValueOnTheNewLine()
+{
+    QFETCH(int, answer);
+    QFETCH(int, ending);
+    QFETCH(QString, caption);
+    QFETCH(QString, said);
+    DBConn().exec("insert into PayMents (PayMentCode, PayMentName, ExchangeRate) values ('A','现金',1)");
+    grid = new DataGrid;
+    grid->resize(700, 300);
+    grid->setColumns({GridColumn("代码", "PayMentCode"), GridColumn("名称", "PayMentName"), GridColumn("兑换率", "ExchangeRate"),
+                      GridColumn("操作员", "UserCode"), GridColumn("修改时间", "ModiTime")});
+    grid->setAllowAdd(true);
+    grid->setAutoStamp(true);
+    grid->setRecordset(DBConn().queryEditable("select * from PayMents order by PayMentCode", "PayMents", "PayMentCode"));
+    QVERIFY(expose(grid));
+    grid->activateWindow();
+    Messages::setScripted(false);
+    QStringList shown;
+    QTimer answerBox;
+    answerBox.setInterval(20);
+    connect(&answerBox, &QTimer::timeout, this, [&] {
+        QWidget *box = QApplication::activeModalWidget();
+        if (!box)
+            return;
+        for (QLabel *l : box->findChildren<QLabel *>())
+            if (l->text().contains(caption))
+                shown << l->text();
+        if (answer == 0) {
+            for (QPushButton *b : box->findChildren<QPushButton *>())
+                if (b->isVisible()) {
+                    QTest::mouseClick(b, Qt::LeftButton);
+                    return;
+                }
+        } else {
+            QTest::keyClick(box->focusWidget() ? box->focusWidget() : box, Qt::Key(answer));
+        }
+    });
+    answerBox.start();
+    const auto boxDone = [&](int boxes) {
+        return QTest::qWaitFor([&] { return shown.size() >= boxes && !QApplication::activeModalWidget(); }, 10000);
+    };
+    const int column = grid->columnIndex(caption);
+    GridDriver::clickCell(grid, 1, caption);
+    GridDriver::keys(grid->window(), "x");
+    if (ending)
+        GridDriver::key(grid->window(), Qt::Key(ending));
+    else
+        GridDriver::clickCell(grid, 0, "名称");
+    QVERIFY(boxDone(1));
+    QTest::qWait(100);
+    QCOMPARE(grid->view()->currentIndex(), grid->model()->index(1, column));
+    GridDriver::keys(grid->window(), "q");
+    GridDriver::key(grid->window(), Qt::Key_Return);
+    QVERIFY(boxDone(2));
+    QTest::qWait(100);
+    GridDriver::key(grid->window(), Qt::Key_Escape);
+    GridDriver::key(grid->window(), Qt::Key_Escape);
+    answerBox.stop();
+    Messages::setScripted(true);
+    QCOMPARE(shown, QStringList(2, said));
+    QCOMPARE(grid->rowCount(), 1);
+    QCOMPARE(grid->textAt(0, "名称"), QString("现金"));
+    QCOMPARE(DBConn().scalar("select count(*) from PayMents").toInt(), 1);
+}
+
+// A click on the row just above the new-record line of a list scrolled to its end, while the line's
+// first cell is being typed: the record the typing makes leaves the rows under the click where they were,
+// so the click leaves the line (whose write is refused here: the code is held) rather than landing on it
+void TstDataGrid::clickAboveTheNewLineAtTheBottom_data()
+{
+    QTest::addColumn<int>("height");
+    QTest::addColumn<int>("frozen");
+    for (int frozen : {0, 2})
+        for (int h = 150; h < 180; h += 5)
+            QTest::newRow(qPrintable(u"%1 px, %2 frozen"_s.arg(h).arg(frozen))) << h << frozen;
+}
+
+void TstDataGrid::clickAboveTheNewLineAtTheBottom()
+{
+    QFETCH(int, height);
+    QFETCH(int, frozen);
+    for (int i = 0; i < 40; ++i)
+        DBConn().exec("insert into T (Code, Name) values (?, '丁')", {QString::asprintf("K%02d", i)});
+    openGrid();
+    grid->resize(700, height);
+    grid->setAllowAdd(true);
+    grid->setFrozenColumns(frozen);
+    const int line = grid->rowCount();
+    GridDriver::clickCell(grid, line, "代码");
+    GridDriver::keys(grid->window(), "A");
+    GridDriver::clickCell(grid, line - 1, "代码");
+    QCoreApplication::processEvents();
+    QCOMPARE(Messages::shown().size(), 1);
+    QCOMPARE(grid->currentRow(), line);
+    QVERIFY(grid->recordset().isRowNew(line));
+    QCOMPARE(grid->rowCount(), line + 1);
+    QCOMPARE(grid->textAt(line - 1, "代码"), QString("K39"));
 }
 
 QB_TEST_MAIN(TstDataGrid)

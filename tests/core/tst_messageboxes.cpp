@@ -124,6 +124,8 @@ private Q_SLOTS:
     void cleanup() { Messages::setScripted(false); }
 
     void scriptedInput();
+    void databaseSentencesInWords_data();
+    void databaseSentencesInWords();
     void realInput_data();
     void realInput();
     void chineseButtons();
@@ -397,6 +399,43 @@ void TstMessageBoxes::longTextOnTheDesktop()
         else
             QCOMPARE(int(got), int(c.answer));
     }
+}
+
+void TstMessageBoxes::databaseSentencesInWords_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("shown");
+    const QString busy = u"另一台工作站正在使用这些数据，等候超时，请稍后再试。"_s;
+    QTest::newRow("server lock, as the window says it")
+        << u"操作未完成，原因： Lock request time out period exceeded."_s << u"操作未完成，原因： "_s + busy;
+    QTest::newRow("server lock through the driver")
+        << u"[Microsoft][ODBC Driver 17 for SQL Server][SQL Server]Lock request time out period exceeded. (1222) "
+           "QODBC: Unable to execute statement"_s
+        << busy;
+    QTest::newRow("embedded lock") << u"database is locked"_s << busy;
+    QTest::newRow("deadlock")
+        << u"Transaction (Process ID 57) was deadlocked on lock resources with another process and has been chosen as "
+           "the deadlock victim. Rerun the transaction."_s
+        << u"这项操作与另一台工作站的操作互相等待，已被撤销，请再试一次。"_s;
+    QTest::newRow("reference")
+        << u"删除出错\nThe DELETE statement conflicted with the REFERENCE constraint \"FK_x\". The conflict occurred in "
+           "database \"c\", table \"dbo.T\", column 'C'.\nThe statement has been terminated."_s
+        << u"删除出错\n这条记录与其他数据相关联，数据库拒绝了这项操作。"_s;
+    QTest::newRow("disk full") << u"database or disk is full"_s << u"磁盘已满，数据没有写入。"_s;
+    QTest::newRow("network") << u"[FreeTDS][SQL Server]Communication link failure"_s
+                             << u"与数据库服务器的连接中断了，请检查网络后再试。"_s;
+    // the program's own words, a code and a path stay as they are
+    QTest::newRow("own words") << u"已有代码为 A 的付款方式“现金”"_s << u"已有代码为 A 的付款方式“现金”"_s;
+    QTest::newRow("a path") << u"未找到报表文件：/srv/report/Cards.rpt"_s << u"未找到报表文件：/srv/report/Cards.rpt"_s;
+}
+
+// a box never shows the database's own English sentences: the manager reads them in words
+void TstMessageBoxes::databaseSentencesInWords()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, shown);
+    Messages::critical(nullptr, text, u"t"_s);
+    QCOMPARE(Messages::lastText(), shown);
 }
 
 QB_TEST_MAIN(TstMessageBoxes)

@@ -249,8 +249,8 @@ private Q_SLOTS:
     void settingsFileBounded();
     void saveKeepsEveryOtherByte_data();
     void saveKeepsEveryOtherByte();
-    void valueTheFileCannotCarry_data();
-    void valueTheFileCannotCarry();
+    void saveReadsBackAsSaved_data();
+    void saveReadsBackAsSaved();
 };
 
 void TstSettingsCensus::twoWritersSideBySide_data()
@@ -906,7 +906,8 @@ void TstSettingsCensus::databaseAndJournalsNeverOpened_data()
 {
     QTest::addColumn<QString>("target");   // what sys.ini leads to, beside the database the program has open
     QTest::addColumn<bool>("hardLink");    // sys.ini another name of it, not a link
-    QTest::addColumn<QString>("moved");    // while open: its folder renamed, or the database renamed in it
+    QTest::addColumn<QString>("moved");    // while open: its folder renamed, the database renamed in it, or
+                                           // the database with its journals moved into a subfolder or renamed
     QTest::addColumn<int>("rows");         // rows committed before, still in the -wal
     QTest::newRow("the database") << u""_s << false << u""_s << 0;
     QTest::newRow("its empty -wal") << u"-wal"_s << false << u""_s << 0;
@@ -921,10 +922,16 @@ void TstSettingsCensus::databaseAndJournalsNeverOpened_data()
     QTest::newRow("another name of its -wal, folder renamed") << u"-wal"_s << true << u"folder"_s << 400;
     QTest::newRow("the database renamed in its folder") << u""_s << false << u"database"_s << 400;
     QTest::newRow("its -wal, the database renamed") << u"-wal"_s << false << u"database"_s << 400;
+    QTest::newRow("its -wal holding rows, the three moved aside") << u"-wal"_s << false << u"aside"_s << 400;
+    QTest::newRow("another name of its -wal, the three moved aside") << u"-wal"_s << true << u"aside"_s << 400;
+    QTest::newRow("its -shm, the three moved aside") << u"-shm"_s << false << u"aside"_s << 400;
+    QTest::newRow("its -wal holding rows, the three renamed") << u"-wal"_s << false << u"all"_s << 400;
+    QTest::newRow("its -shm, the three renamed") << u"-shm"_s << false << u"all"_s << 400;
 }
 
 // sys.ini leads to the database the program has open or to a journal beside it (there or not yet), also
-// after the database's folder or the database itself was renamed while open: the settings read as their
+// after the database's folder or the database itself was renamed while open, or the database and its
+// journals were put aside together (moved into a subfolder, or renamed in place): the settings read as their
 // defaults and the save is refused, both saying why, as is any other file written there; nothing of it
 // is opened or replaced, so the station keeps its locks and the rows it commits reach every other
 // station whole.
@@ -957,6 +964,13 @@ void TstSettingsCensus::databaseAndJournalsNeverOpened()
     } else if (moved == u"database"_s) {
         QVERIFY(QFile::rename(db, dir.filePath(u"data/renamed.db"_s)));
         db = dir.filePath(u"data/renamed.db"_s);
+    } else if (!moved.isEmpty()) {
+        // the three files as an administrator puts an old database aside: other stations follow them there
+        const QString to = moved == u"aside"_s ? dir.filePath(u"data/aside/center.db"_s) : dir.filePath(u"data/old.db"_s);
+        QVERIFY(QDir(dir.path()).mkpath(u"data/aside"_s));
+        for (const QString &suffix : {u""_s, u"-wal"_s, u"-shm"_s})
+            QVERIFY(QFile::rename(db + suffix, to + suffix));
+        db = journals = to;
     }
     const QString file = target.isEmpty() ? db : journals + target;
     if (target == u"-wal"_s)
@@ -1295,45 +1309,101 @@ void TstSettingsCensus::saveKeepsEveryOtherByte()
     QCOMPARE(PrivateProfile::getString(section, key, QString(), ini), value);
 }
 
-void TstSettingsCensus::valueTheFileCannotCarry_data()
+void TstSettingsCensus::saveReadsBackAsSaved_data()
 {
     QTest::addColumn<QByteArray>("before");   // a null one: no file
     QTest::addColumn<QString>("section");
+    QTest::addColumn<QString>("key");
     QTest::addColumn<QString>("value");
-    QTest::addColumn<QString>("refused");     // %1: the file; empty: written
-    const QString refused = u"不能写入文件 %1：字符“\U0001F600”不能用这个设置文件的编码（GBK）保存，已原样保留。"_s;
+    QTest::addColumn<QString>("refused");     // the reason; empty: written
+    const QByteArray utf8 = "[Other]\r\nName=x\r\n[Login]\r\nServer=host1\r\nOwnPwdShift1=3\r\n";
     QStringEncoder gbk("GBK");
-    const QByteArray gbkFile = gbk.encode(u"[Login]\r\nServer=足浴\r\n"_s);
-    QTest::newRow("an emoji in a GBK file") << gbkFile << u"Login"_s << u"host\U0001F600"_s << refused;
-    QTest::newRow("an emoji in a new section of a GBK file") << gbkFile << u"新\U0001F600"_s << u"1"_s << refused;
-    QTest::newRow("an emoji in a UTF-8 file") << u"[Login]\r\nServer=足浴\r\n"_s.toUtf8() << u"Login"_s
-                                              << u"host\U0001F600"_s << QString();
-    QTest::newRow("an emoji in a new file") << QByteArray() << u"Login"_s << u"host\U0001F600"_s << QString();
+    const QByteArray gbkFile = gbk.encode(u"[Other]\r\nName=名\r\n[Login]\r\nServer=host1\r\nOwnPwdShift1=3\r\n"_s);
+    // GBK bytes that are UTF-8 too (涓丂 is E4 B8 81 40, UTF-8's 丁@)
+    const QByteArray gbkAlsoUtf8 = gbk.encode(u"[Other]\r\nName=名\r\nOld=涓丂\r\n[Login]\r\nServer=host1\r\nOwnPwdShift1=3\r\n"_s);
+    // a file that a key of `value` bytes (K=value and its line end) takes to the bound exactly
+    QByteArray large = utf8 + "[Big]\r\n";
+    while (large.size() < SafeFile::MaxSettingsBytes - 100)
+        large += "Key" + QByteArray::number(large.size()) + "=Value\r\n";
+    const qsizetype fits = SafeFile::MaxSettingsBytes - large.size() - 4;
+    const QString unreadable = u"，存入设置文件后读不回原样"_s;
+    // GBK carries no emoji, and the stations that read sys.ini read it as GBK: neither another form of the
+    // value nor the file turned into UTF-8 would read right there
+    const QString noEmoji = u"字符“\U0001F600”不能用这个设置文件的编码（GBK）保存"_s;
+    QTest::newRow("an emoji in a GBK file") << gbkFile << u"Login"_s << u"Server"_s << u"host\U0001F600"_s << noEmoji;
+    QTest::newRow("an emoji in a new section of a GBK file") << gbkFile << u"新\U0001F600"_s << u"Server"_s << u"1"_s << noEmoji;
+    QTest::newRow("an emoji in a UTF-8 file") << utf8 << u"Login"_s << u"Server"_s << u"host\U0001F600"_s << QString();
+    QTest::newRow("an emoji in a new file") << QByteArray() << u"Login"_s << u"Server"_s << u"host\U0001F600"_s << QString();
+    QTest::newRow("a NUL in a value") << utf8 << u"Other"_s << u"Name"_s << u"a\0b"_s << u"值中含有空字符"_s + unreadable;
+    QTest::newRow("CR/LF in a value, a key of another section after it")
+        << utf8 << u"Other"_s << u"Name"_s << u"y\r\n[Login]\r\nOwnPwdShift1=9"_s << u"值中含有回车符"_s + unreadable;
+    QTest::newRow("a LF in a value") << utf8 << u"Login"_s << u"Server"_s << u"y\nOwnPwdShift1=9"_s << u"值中含有换行符"_s + unreadable;
+    QTest::newRow("a CR in a key") << utf8 << u"Login"_s << u"Own\rPwd"_s << u"1"_s << u"键名中含有回车符"_s + unreadable;
+    QTest::newRow("a LF in a section") << utf8 << u"Other\n[Login]"_s << u"OwnPwdShift1"_s << u"9"_s << u"节名中含有换行符"_s + unreadable;
+    QTest::newRow("a NUL in a key, no file yet") << QByteArray() << u"Login"_s << u"K\0"_s << u"1"_s << u"键名中含有空字符"_s + unreadable;
+    QTest::newRow("a key holding =") << utf8 << u"Login"_s << u"OwnPwdShift1=9;x"_s << u"1"_s
+                                     << u"节“Login”中的键“OwnPwdShift1=9;x”存入设置文件后读不回原样"_s;
+    QTest::newRow("a section holding ]") << utf8 << u"Login]x"_s << u"K"_s << u"1"_s
+                                         << u"节“Login]x”中的键“K”存入设置文件后读不回原样"_s;
+    QTest::newRow("to the bound exactly") << large << u"Big"_s << u"K"_s << QString(fits, u'v') << QString();
+    QTest::newRow("one byte past the bound") << large << u"Big"_s << u"K"_s << QString(fits + 1, u'v')
+                                             << u"保存后文件会超过 4 MB，不再能作为设置文件读取"_s;
+    QTest::newRow("GBK bytes that are UTF-8 too, in place of the file's only other GBK bytes")
+        << gbkFile << u"Other"_s << u"Name"_s << u"涓丂"_s << u"值“涓丂”存入这个设置文件后会读成“丁@”"_s;
+    QTest::newRow("the file's only GBK bytes that are no UTF-8 saved over")
+        << gbkAlsoUtf8 << u"Other"_s << u"Name"_s << u"x"_s << u"保存后节“Other”中的“Old”会读成“丁@”"_s;
+    QTest::newRow("GBK bytes that are UTF-8 too, beside other GBK bytes")
+        << gbkFile << u"Login"_s << u"Server"_s << u"涓丂"_s << QString();
+    QTest::newRow("blanks around a value") << utf8 << u"Login"_s << u"Server"_s << u"  host2\t"_s << QString();
+    QTest::newRow("a value in quotes of its own") << utf8 << u"Login"_s << u"Server"_s << u"'host2'"_s << QString();
+    QTest::newRow("a new key in quotes of its own") << utf8 << u"Login"_s << u"Port"_s << u"\"\""_s << QString();
 }
 
-// A value the file's encoding cannot carry is refused in words with the file kept; one it carries reads
-// back exactly. GBK carries no emoji, and the stations that read sys.ini read it as GBK: neither another
-// form of the value nor the file turned into UTF-8 would read right there.
-void TstSettingsCensus::valueTheFileCannotCarry()
+// A save reads back as saved, every other key as before, or it is refused in words and nothing is
+// written: a character the file's encoding cannot carry; a NUL, CR or LF in a name or the value; a name
+// the file would read otherwise; a file past the bound, which would give no settings at all; a value
+// whose bytes would turn the file into UTF-8.
+void TstSettingsCensus::saveReadsBackAsSaved()
 {
     QFETCH(QByteArray, before);
     QFETCH(QString, section);
+    QFETCH(QString, key);
     QFETCH(QString, value);
     QFETCH(QString, refused);
     QTemporaryDir dir;
     const QString ini = dir.filePath(u"sys.ini"_s);
     if (!before.isNull())
         QVERIFY(SafeFile::write(ini, before, nullptr));
+    const QString otherWas = PrivateProfile::getString(u"Other"_s, u"Name"_s, u"(default)"_s, ini);
+    const QString keyWas = PrivateProfile::getString(section, key, u"(default)"_s, ini);
     QString error;
-    const bool written = PrivateProfile::writeString(section, u"Server"_s, value, ini, &error);
-    if (!refused.isEmpty()) {
-        QVERIFY2(!written, "told as written");
-        QCOMPARE(error, refused.arg(QDir::toNativeSeparators(ini)));
-        QCOMPARE(bytesOf(ini), before);
+    const bool written = PrivateProfile::writeString(section, key, value, ini, &error);
+    QString why;
+    QCOMPARE(PrivateProfile::getString(u"Login"_s, u"OwnPwdShift1"_s, u"(default)"_s, ini, &why),
+             before.isNull() ? u"(default)"_s : u"3"_s);
+    QVERIFY2(why.isEmpty(), qPrintable(why));
+    QCOMPARE(PrivateProfile::getString(u"Login"_s, u"Server"_s, u"(default)"_s, ini),
+             written && section == u"Login"_s && key == u"Server"_s ? value
+             : before.isNull()                                       ? u"(default)"_s
+                                                                     : u"host1"_s);
+    if (refused.isEmpty()) {
+        QVERIFY2(written, qPrintable(error));
+        QCOMPARE(PrivateProfile::getString(section, key, u"(default)"_s, ini), value);
+        if (section != u"Other"_s)
+            QCOMPARE(PrivateProfile::getString(u"Other"_s, u"Name"_s, u"(default)"_s, ini), otherWas);
+        // a later save goes on as before
+        QVERIFY2(PrivateProfile::writeString(u"Login"_s, u"OwnPwdShift1"_s, u"4"_s, ini, &error), qPrintable(error));
+        QCOMPARE(PrivateProfile::getString(section, key, u"(default)"_s, ini), value);
         return;
     }
-    QVERIFY2(written, qPrintable(error));
-    QCOMPARE(PrivateProfile::getString(section, u"Server"_s, QString(), ini), value);
+    QVERIFY2(!written, "told as written");
+    QCOMPARE(error, u"不能写入文件 %1：%2%3"_s.arg(QDir::toNativeSeparators(ini), refused,
+                                                  before.isNull() ? u"。"_s : u"，已原样保留。"_s));
+    QCOMPARE(entries(dir.path()), before.isNull() ? QStringList() : QStringList{u"sys.ini"_s});
+    if (!before.isNull())
+        QCOMPARE(bytesOf(ini), before);
+    QCOMPARE(PrivateProfile::getString(section, key, u"(default)"_s, ini), keyWas);
+    QCOMPARE(PrivateProfile::getString(u"Other"_s, u"Name"_s, u"(default)"_s, ini), otherWas);
 }
 
 QB_TEST_MAIN(TstSettingsCensus)

@@ -43,6 +43,8 @@ private Q_SLOTS:
     void cardRead();
     void rolesWriteAtOnce();
     void roleOperatorsHoldStays();
+    void heldRoleCodeToldOnce_data();
+    void heldRoleCodeToldOnce();
     void editKeepsOnDuty_data();
     void editKeepsOnDuty();
 
@@ -458,6 +460,57 @@ void TstUsers::roleOperatorsHoldStays()
     QVERIFY(Messages::shown().isEmpty());
     QCOMPARE(DBConn().scalar(u"select count(*) from Roles where RoleId=6"_s).toInt(), 0);
     QCOMPARE(grid->rowCount(), 5);
+}
+
+void TstUsers::heldRoleCodeToldOnce_data()
+{
+    QTest::addColumn<QString>("after");   // what the manager does after typing the code
+    QTest::newRow("Tab") << u"tab"_s;
+    QTest::newRow("Return") << u"return"_s;
+    QTest::newRow("the name typed on") << u"name"_s;
+    QTest::newRow("a click on another row") << u"click"_s;
+}
+
+// A code another role holds typed into the new line: every cell is written at once, and the row is refused
+// each time; the manager is told once, and again only as the row is left, and Escape takes the line back
+void TstUsers::heldRoleCodeToldOnce()
+{
+    QFETCH(QString, after);
+    frmRoles roles;
+    roles.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&roles));
+    DataGrid *grid = roles.grid();
+    GridDriver::clickCell(grid, grid->rowCount(), u"角色代码"_s);
+    Messages::clear();
+    GridDriver::keys(&roles, u"2"_s);
+    if (after == u"return"_s) {
+        GridDriver::key(&roles, Qt::Key_Return);
+    } else if (after == u"click"_s) {
+        GridDriver::clickCell(grid, 0, u"角色名称"_s);
+    } else {
+        GridDriver::key(&roles, Qt::Key_Tab);
+        if (after == u"name"_s) {
+            GridDriver::keys(&roles, u"x"_s);
+            GridDriver::key(&roles, Qt::Key_Return);
+            GridDriver::clickCell(grid, 0, u"角色名称"_s);
+        }
+    }
+    QCoreApplication::processEvents();   // the view commits a finished editor through a queued call
+    // (the row left after the name: told again, as the manager is kept in it)
+    QCOMPARE(Messages::shown().size(), after == u"name"_s ? 2 : 1);
+    QCOMPARE(Messages::lastText(), u"已有角色代码为 2 的角色“主管”，角色代码不能重复，请输入其他角色代码！"_s);
+    QCOMPARE(DBConn().scalar(u"select count(*) from Roles"_s).toInt(), 4);
+    GridDriver::key(&roles, Qt::Key_Escape);
+    GridDriver::key(&roles, Qt::Key_Escape);
+    QCOMPARE(grid->rowCount(), 4);
+    QVERIFY(!grid->recordset().hasDirtyRows());
+    // a code typed again is refused again in words
+    Messages::clear();
+    GridDriver::clickCell(grid, grid->rowCount(), u"角色代码"_s);
+    GridDriver::keys(&roles, u"3"_s);
+    GridDriver::key(&roles, Qt::Key_Tab);
+    QCoreApplication::processEvents();
+    QCOMPARE(Messages::lastText(), u"已有角色代码为 3 的角色“组长”，角色代码不能重复，请输入其他角色代码！"_s);
 }
 
 void TstUsers::editKeepsOnDuty_data()

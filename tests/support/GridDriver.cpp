@@ -83,7 +83,10 @@ void keys(QWidget *window, const QString &text)
 {
     for (const QChar c : text) {
         QWidget *target = window->focusWidget() ? window->focusWidget() : window;
-        QTest::keyClick(target, c.toLatin1());
+        if (c.unicode() >= 0x80)   // as an input method gives it: a key event carrying the text
+            QTest::sendKeyEvent(QTest::Click, target, Qt::Key_unknown, QString(c), Qt::NoModifier);
+        else
+            QTest::keyClick(target, c.toLatin1());
     }
 }
 

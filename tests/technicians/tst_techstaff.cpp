@@ -25,7 +25,9 @@ private Q_SLOTS:
     void initTestCase() { registerTechnicianWindows(); }
     void init();
     void cleanup() { WindowTest::cleanup(); }
-    void copyStopsAtStaffCodeThenCompletes();
+    void copyLeavesAStaffCodeThenCompletes();
+    void copyKeepsCodesAsTheDatabase_data();
+    void copyKeepsCodesAsTheDatabase();
     void copyRefusedRotaKindIdIsDropped();
     void copyAsksTwice();
     void copyStopsAtRefusedStatement();
@@ -55,17 +57,22 @@ void TstTechStaff::init()
             "('001','2024-02-01 08:00:00','2024-02-01 20:00:00'),('999','2024-02-01 08:00:00',NULL),('002',NULL,NULL)"_s);
 }
 
-void TstTechStaff::copyStopsAtStaffCodeThenCompletes()
+// a technician whose code a staff member in service holds is not copied, the others are, and the warning
+// says which; the punches wait for the run after the code is mended
+void TstTechStaff::copyLeavesAStaffCodeThenCompletes()
 {
     DBConn().exec(u"insert into S_Employee (CODE,NAME,DEP_CODE,POST) values ('002','员工','前厅','服务员')"_s);
     open();
     QVERIFY(w->toolButton(u"OutPut"_s)->isVisible());
     copy();
-    QCOMPARE(Messages::lastText(), u"已经存在工号为002的员工！请修改该员工工号后（不允许重复），再重新导出技师信息。"_s);
+    const QString held = u"已经存在工号为002的员工！请修改该员工工号后（不允许重复），再重新导出技师信息。\n"
+                         "没有导出的技师：002（在职员工 002“员工”）；其他 2 名技师已导出。"_s;
+    QCOMPARE(Messages::lastText(), held);
     QCOMPARE(Messages::shown().last().title, u"不允许员工及技师的工号重复！"_s);
-    QCOMPARE(rows(u"select CODE, Name, SEX, DEP_CODE, LevelB, POST, Kind_Code, ROLL_CODE, Free_Arr, substr(Bron_Date,1,10), Leave_Date "
-                  "from S_Employee order by ID"_s),
-             u"002 员工 null 前厅 null 服务员 null null null null null|001 O'Neil 男  技师 技师 技师 2 0 1990-05-06 null"_s);
+    QCOMPARE(rows(u"select CODE, Name, SEX, DEP_CODE, LevelB, POST, Kind_Code, ROLL_CODE, Free_Arr, substr(Bron_Date,1,10), "
+                  "substr(Leave_Date,1,10) from S_Employee order by ID"_s),
+             u"002 员工 null 前厅 null 服务员 null null null null null|001 O'Neil 男  技师 技师 技师 2 0 1990-05-06 null|"
+             "003 丙 女  技师 技师  0 0 null 2024-01-31"_s);
     QCOMPARE(rows(u"select count(*) from CheckWork"_s), u"3"_s);
     QCOMPARE(w->windowTitle(), u"技师信息"_s);
     QVERIFY(w->progressBar()->isHidden());
@@ -90,8 +97,49 @@ void TstTechStaff::copyStopsAtStaffCodeThenCompletes()
     // a staff member with an empty department is a clash too, not overwritten
     DBConn().exec(u"update S_Employee set POST='服务员' where CODE='002'"_s);
     copy();
-    QCOMPARE(Messages::lastText(), u"已经存在工号为002的员工！请修改该员工工号后（不允许重复），再重新导出技师信息。"_s);
+    QCOMPARE(Messages::lastText(), QString(held).replace(u"“员工”"_s, u"“乙”"_s));
     QCOMPARE(rows(u"select POST from S_Employee where CODE='002'"_s), u"服务员"_s);
+}
+
+void TstTechStaff::copyKeepsCodesAsTheDatabase_data()
+{
+    QTest::addColumn<QString>("technician");   // a fourth technician's code, beside a staff member A01
+    QTest::addColumn<bool>("staffLeft");        // the staff member has left
+    QTest::addColumn<bool>("copied");
+    QTest::newRow("full width") << u"Ａ01"_s << false << false;
+    QTest::newRow("other case") << u"a01"_s << false << false;
+    QTest::newRow("a leaver's code") << u"A01"_s << true << true;
+    QTest::newRow("a leading blank") << u" A01"_s << false << true;
+}
+
+// codes compared as the database compares them: letter case and width aside, a leading blank counted;
+// kept apart among the staff in service only. A technician copied takes its own punches.
+void TstTechStaff::copyKeepsCodesAsTheDatabase()
+{
+    QFETCH(QString, technician);
+    QFETCH(bool, staffLeft);
+    QFETCH(bool, copied);
+    DBConn().exec(u"insert into S_Employee (CODE,NAME,DEP_CODE,POST,Leave_Date) values ('A01','甲','前厅','服务员',?)"_s,
+                  {staffLeft ? QVariant(u"2023-12-31 00:00:00"_s) : QVariant()});
+    DBConn().exec(u"insert into Employee (EmpCode,EmpName) values (?,'戊')"_s, {technician});
+    DBConn().exec(u"insert into CheckWork (EmpCode,WorkStartTime) values (?,'2024-02-02 09:00:00')"_s, {technician});
+    open();
+    copy();
+    // one staff member in service answers to A01 whatever was copied
+    QCOMPARE(rows(u"select count(*) from S_Employee where CODE='A01' and Leave_Date is null"_s), u"1"_s);
+    QCOMPARE(TestDb::rows(u"select count(*) from S_Employee where Name='戊'"_s).value(0), copied ? u"1"_s : u"0"_s);
+    QCOMPARE(TestDb::rows(u"select count(*) from S_Employee where DEP_CODE=''"_s).value(0), copied ? u"4"_s : u"3"_s);
+    if (!copied) {
+        QCOMPARE(Messages::lastText(),
+                 u"已经存在工号为%1的员工！请修改该员工工号后（不允许重复），再重新导出技师信息。\n"
+                 "没有导出的技师：%1（在职员工 A01“甲”）；其他 3 名技师已导出。"_s.arg(technician));
+        QCOMPARE(rows(u"select count(*) from CheckWork"_s), u"4"_s);
+        return;
+    }
+    QCOMPARE(Messages::lastText(), u"考勤记录信息顺利完成"_s);
+    QCOMPARE(TestDb::rows(u"select '[' || s.CODE || ']' from C_CheckLog c join S_Employee s on s.ID=c.Empid "
+                          "where c.ChkTime='2024-02-02 09:00:00'"_s),
+             QStringList{u"["_s + technician + u"]"_s});
 }
 
 void TstTechStaff::copyRefusedRotaKindIdIsDropped()
@@ -145,7 +193,7 @@ void TstTechStaff::copyRefusesAnItemCodeHeld()
     open();
     copy();
     QCOMPARE(Messages::lastText(),
-             u"导出技师信息出错\n已有代码为 B0 / 99  的信息代码“足疗”，与输入的“B0 / 99”相同（代码不区分大小写，末尾的空格不计），"
+             u"导出技师信息出错\n已有代码为 B0 / 99  的信息代码“足疗”，与输入的“B0 / 99”相同（代码不区分大小写和全半角，末尾的空格不计），"
              "代码不能重复，请输入其他代码！"_s);
     QCOMPARE(rows(u"select Kind, Code, Name from MS_Code"_s), u"B0 99  足疗"_s);
     QCOMPARE(rows(u"select count(*) from S_Employee"_s), u"0"_s);

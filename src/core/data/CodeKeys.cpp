@@ -3,6 +3,7 @@
 #include "core/data/BaseSchema.h"
 #include "core/data/Database.h"
 #include "core/data/RecordSource.h"
+#include "core/data/References.h"
 #include "core/data/SqlGuard.h"
 
 #include <QRegularExpression>
@@ -97,7 +98,7 @@ QString words(const Code &code, const QVariantList &typed, const std::optional<H
                                                    name.isEmpty() ? QString() : u"“"_s + name + u"”"_s);
     if (typed.isEmpty() || spelledAlike(typed, held->code))
         return row + u"，"_s + advice;
-    return row + u"，与输入的“%1”相同（%2不区分大小写，末尾的空格不计），"_s.arg(shown(typed), word) + advice;
+    return row + u"，与输入的“%1”相同（%2不区分大小写和全半角，末尾的空格不计），"_s.arg(shown(typed), word) + advice;
 }
 
 // the schema's key columns of a table (none for a row id) and its unique columns
@@ -123,6 +124,13 @@ const Code *of(const QString &table)
         if (sameName(c.table, table))
             return &c;
     return nullptr;
+}
+
+QString typed(const QString &text, const QStringList &held)
+{
+    if (text.isEmpty() || !(text.front().isSpace() || text.back().isSpace()) || held.contains(text))
+        return text;
+    return text.trimmed();
 }
 
 const QList<Code> &all()
@@ -207,7 +215,7 @@ std::optional<CodeTaken> refusal(Database &db, const QString &text, const QStrin
             if (!code->columns.contains(columns.at(k), Qt::CaseInsensitive))
                 return std::nullopt;
         named = true;
-    } else if (server.match(text).hasMatch() && text.contains(code->table, Qt::CaseInsensitive)) {
+    } else if (server.match(text).hasMatch() && References::namedIn(text, code->table)) {
         named = keyed && apart.size() == code->columns.size() && text.contains(u"PRIMARY KEY"_s, Qt::CaseInsensitive);
     } else {
         return std::nullopt;

@@ -11,10 +11,11 @@ class Database;
 class RecordSource;
 
 // A code is a row's name in its catalogue: one row per code, codes compared as the database compares
-// them (letter case and trailing blanks aside). A table keyed by a code has the database keep its codes
-// apart, in its own words; a table keyed by an id does not, so the program keeps them apart itself. Either
-// way a second row of a code is refused before it is written (Recordset), in the manager's words naming
-// the row that holds the code, and the database's own refusal of one is told in the same words.
+// them (letter case, full or half width and trailing blanks aside). A table keyed by a code has the
+// database keep its codes apart, in its own words; a table keyed by an id does not, so the program keeps
+// them apart itself. Either way a second row of a code is refused before it is written (Recordset), in the
+// manager's words naming the row that holds the code, and the database's own refusal of one is told in
+// the same words.
 namespace CodeKeys {
 
 // A catalogue whose rows have a code: its columns, what a row is called ("房间"), what its code is called
@@ -32,6 +33,10 @@ struct Code {
 
 // the code of a table's rows; null for a table whose rows have none
 const Code *of(const QString &table);
+// A code as it is typed: without the blanks at its ends, where nobody sees them. One typed as it is held
+// (`held`: as the box or cell showed it, as it was read; a code another station stored with blanks) stays
+// as it is, so that a code not changed is never written anew.
+QString typed(const QString &text, const QStringList &held = {});
 // every catalogue whose rows have a code
 const QList<Code> &all();
 // the columns the schema keeps apart (a key that is no row id, a unique column) with no code described

@@ -866,6 +866,10 @@ void Database::openSqlite(const QString &path)
     m_dialect = Dialect(Dialect::Sqlite);
     m_connText = u"sqlite:"_s + path;
     sqlite3_exec(m_sqlite, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
+    // a first read opens the -wal and -shm, which stay open while the connection is: known from now on
+    // wherever they are moved
+    sqlite3_exec(m_sqlite, "PRAGMA schema_version", nullptr, nullptr, nullptr);
+    m_held->learnJournals();
     // a month's reports read a few hundred MB: pages mapped and cached rather than read a call each,
     // sorts of a report's rows kept in memory rather than in temporary files. The newest rows lie at
     // the file's end: the map reaches as far as SQLite maps (2 GB), not only the first months

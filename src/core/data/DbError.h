@@ -64,6 +64,13 @@ private:
     bool m_written = false;          // the figure is the statement's own, held by no row it reads
 };
 
+// A row read or written where the list has no current row (an empty list, or the cursor past its
+// ends): told in the manager's words, as information, wherever it is met.
+class NoCurrentRow : public DbError {
+public:
+    NoCurrentRow() : DbError(QStringLiteral("当前没有选中的记录！")) {}
+};
+
 // Another station changed or deleted the row after it was read: nothing was written and the
 // row shows what is stored now.
 class DbConflict : public DbError {

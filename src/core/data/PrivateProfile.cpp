@@ -8,6 +8,7 @@
 #include <QStringDecoder>
 #include <QStringEncoder>
 #include <QStringList>
+#include <optional>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -132,6 +133,57 @@ bool same(const QString &a, const QString &b)
     return a.compare(b, Qt::CaseInsensitive) == 0;
 }
 
+// a value as it is read: without the matching quotes that wrap it
+QString unquoted(const QString &v)
+{
+    return v.size() >= 2 && (v.front() == u'"' || v.front() == u'\'') && v.back() == v.front() ? v.mid(1, v.size() - 2) : v;
+}
+
+QString idOf(const QString &section, const QString &key)
+{
+    return section.toCaseFolded() + u'\n' + key.toCaseFolded();
+}
+
+// every key's value as getString finds it: the first one in the file, by case-folded "section\nkey"
+QHash<QString, QString> valuesOf(const ProfileText &p)
+{
+    QHash<QString, QString> values;
+    QString section;
+    bool hasSection = false;
+    for (const QString &line : p.lines) {
+        const QString s = sectionOf(line);
+        if (!s.isNull()) {
+            section = s.toCaseFolded();
+            hasSection = true;
+            continue;
+        }
+        QString k, v;
+        if (!hasSection || !keyLine(line, &k, &v))
+            continue;
+        const QString id = section + u'\n' + k.toCaseFolded();   // idOf(), the section folded once
+        if (!values.contains(id))
+            values.insert(id, unquoted(v));
+    }
+    return values;
+}
+
+// the key's value as the file reads it: in the first line of it in a section of that name
+std::optional<QString> valueIn(const ProfileText &p, const QString &section, const QString &key)
+{
+    bool inSection = false;
+    for (const QString &line : p.lines) {
+        const QString s = sectionOf(line);
+        if (!s.isNull()) {
+            inSection = same(s, section);
+            continue;
+        }
+        QString k, v;
+        if (inSection && keyLine(line, &k, &v) && same(k, key))
+            return unquoted(v);
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 namespace PrivateProfile {
@@ -143,64 +195,86 @@ QString sysIniPath()
 
 Snapshot::Snapshot(const QString &file)
 {
-    QString section;
-    bool hasSection = false;
     const ProfileText p = readProfile(file, &m_error);
     m_exists = p.exists;
     m_reason = p.reason;
-    for (const QString &line : p.lines) {
-        const QString s = sectionOf(line);
-        if (!s.isNull()) {
-            section = s.toCaseFolded();
-            hasSection = true;
-            continue;
-        }
-        QString k, v;
-        if (!hasSection || !keyLine(line, &k, &v))
-            continue;
-        if (v.size() >= 2 && (v.front() == u'"' || v.front() == u'\'') && v.back() == v.front())
-            v = v.mid(1, v.size() - 2);
-        const QString id = section + u'\n' + k.toCaseFolded();
-        if (!m_values.contains(id))
-            m_values.insert(id, v);
-    }
+    m_values = valuesOf(p);
 }
 
 QString Snapshot::getString(const QString &section, const QString &key, const QString &defaultValue) const
 {
-    return m_values.value(section.toCaseFolded() + u'\n' + key.toCaseFolded(), defaultValue);
+    return m_values.value(idOf(section, key), defaultValue);
 }
 
 QString getString(const QString &section, const QString &key, const QString &defaultValue,
                   const QString &file, QString *why)
 {
-    const ProfileText p = readProfile(file, why);
-    bool inSection = false;
-    for (const QString &line : p.lines) {
-        const QString s = sectionOf(line);
-        if (!s.isNull()) {
-            inSection = same(s, section);
-            continue;
-        }
-        QString k, v;
-        if (inSection && keyLine(line, &k, &v) && same(k, key)) {
-            if (v.size() >= 2 && (v.front() == u'"' || v.front() == u'\'') && v.back() == v.front())
-                v = v.mid(1, v.size() - 2);
-            return v;
-        }
-    }
-    return defaultValue;
+    return valueIn(readProfile(file, why), section, key).value_or(defaultValue);
 }
 
 namespace {
 
+// a NUL, CR or LF in a name or the value, which no line of the file carries: why (empty: none)
+QString lineBreaking(const QString &section, const QString &key, const QString &value)
+{
+    const std::pair<QString, const QString &> parts[] = {{u"节名"_s, section}, {u"键名"_s, key}, {u"值"_s, value}};
+    for (const auto &[what, text] : parts)
+        for (const QChar c : text)
+            if (c == u'\0' || c == u'\r' || c == u'\n')
+                return u"%1中含有%2，存入设置文件后读不回原样"_s.arg(
+                    what, c == u'\0' ? u"空字符"_s : c == u'\r' ? u"回车符"_s : u"换行符"_s);
+    return QString();
+}
+
+// a value as it is written: wrapped in quotes where blanks around it or quotes of its own would
+// otherwise be lost as it is read
+QString quoted(const QString &value)
+{
+    return value.trimmed() != value || unquoted(value) != value ? u'"' + value + u'"' : value;
+}
+
+// Whether the file reads after the save as saved (empty) or why not. Only the key's line (and its
+// section's header where it is new) changed, none of them broken: the key reads as saved and the others
+// as before, unless the file now reads in another encoding (a value whose GBK bytes are UTF-8 too, in
+// place of the only bytes that were not), which changes how every line reads.
+QString readsBack(const ProfileText &before, const QByteArray &after, const QString &section, const QString &key,
+                  const QString &value)
+{
+    const ProfileText now = profileOf(after);
+    const std::optional<QString> read = valueIn(now, section, key);
+    if (!read)
+        return u"节“%1”中的键“%2”存入设置文件后读不回原样"_s.arg(section, key);
+    if (*read != value)
+        return u"值“%1”存入这个设置文件后会读成“%2”"_s.arg(value, *read);
+    if (now.gbk == before.gbk)
+        return QString();
+    // another key that would read otherwise, named as the file names it
+    const QHash<QString, QString> was = valuesOf(before), is = valuesOf(now);
+    QString inSection;
+    for (const QString &line : now.lines) {
+        if (const QString s = sectionOf(line); !s.isNull()) {
+            inSection = s;
+            continue;
+        }
+        QString k, v;
+        if (!keyLine(line, &k, &v))
+            continue;
+        const QString id = idOf(inSection, k);
+        if (id != idOf(section, key) && is.value(id) != was.value(id))
+            return u"保存后节“%1”中的“%2”会读成“%3”"_s.arg(inSection, k, is.value(id));
+    }
+    return QString();
+}
+
 // The file's bytes with the key written, into *written: the value in the key's line, or the key's line
 // at the end of its section, or the section and the line at the end of the file; every other byte as it
-// was. The new bytes are in the file's encoding; a character it cannot carry is refused (the answer
-// says why; empty: written).
+// was. The new bytes are in the file's encoding; a character it cannot carry, a line break or NUL, or
+// anything that would read otherwise than saved is refused (the answer says why; empty: written).
 QString withString(const QByteArray &bytes, const QString &section, const QString &key, const QString &value,
                    QByteArray *written)
 {
+    if (const QString why = lineBreaking(section, key, value); !why.isEmpty())
+        return why;
     const ProfileText p = profileOf(bytes);
     int sectionStart = -1;   // line index of the section header
     int lastInSection = -1;  // last non-blank line of the section
@@ -232,13 +306,13 @@ QString withString(const QByteArray &bytes, const QString &section, const QStrin
         while (at < l.end && (bytes.at(at) == ' ' || bytes.at(at) == '\t'))
             ++at;
         cut = l.end - at;
-        text = value;
+        text = quoted(value);
     } else if (sectionStart >= 0) {
         const Line &l = p.spans.at(size_t(lastInSection));
         at = l.next;
-        text = l.next == l.end ? eol + key + u'=' + value : key + u'=' + value + eol;
+        text = l.next == l.end ? eol + key + u'=' + quoted(value) : key + u'=' + quoted(value) + eol;
     } else {
-        text = u'[' + section + u']' + eol + key + u'=' + value + eol;
+        text = u'[' + section + u']' + eol + key + u'=' + quoted(value) + eol;
         if (!bytes.isEmpty() && !bytes.endsWith('\n'))
             text.prepend(eol);
     }
@@ -251,7 +325,7 @@ QString withString(const QByteArray &bytes, const QString &section, const QStrin
         return u"值中有无效的字符"_s;
     *written = bytes;
     written->replace(at, cut, added);
-    return QString();
+    return readsBack(p, *written, section, key, value);
 }
 
 } // namespace

@@ -9,7 +9,11 @@
 // key reads as the default. Files are read as UTF-8, or as code page 936 (GBK) when they are not
 // valid UTF-8, line by line. A save changes the bytes of the key it writes (and of its section's header
 // where it is new), written in the encoding the file was read in (UTF-8 for a new file), and keeps
-// every other byte as it was; a value that encoding cannot carry is refused. A file holding a NUL byte
+// every other byte as it was; a value that encoding cannot carry is refused. Every save reads back as
+// saved, with every other key as before: a value with blanks around it or quotes of its own is written
+// in quotes; a section, key or value holding a NUL, CR or LF, a name that would read otherwise, a value
+// whose bytes would change how the file is read, and a file that would pass SafeFile::MaxSettingsBytes
+// are refused in words, nothing written. A file holding a NUL byte
 // (a database, any binary file) or larger than SafeFile::MaxSettingsBytes is no settings text: it gives
 // no settings, saying why, and is never written. Links are followed as SafeFile follows them: one that
 // is not gives no settings either, saying why.

@@ -303,7 +303,7 @@ void Recordset::movePrevious() { if (m_pos >= 0) --m_pos; }
 int Recordset::currentRow() const
 {
     if (bof() || eof())
-        throw DbError(u"Either BOF or EOF is True, or the current record has been deleted."_s);
+        throw NoCurrentRow();
     return m_view[size_t(m_pos)];
 }
 
@@ -348,7 +348,7 @@ void Recordset::setValue(int col, const QVariant &v)
 void Recordset::setValueAt(int viewRow, int col, const QVariant &v)
 {
     if (viewRow < 0 || viewRow >= int(m_view.size()))
-        throw DbError(u"Either BOF or EOF is True, or the current record has been deleted."_s);
+        throw NoCurrentRow();
     const int row = m_view[size_t(viewRow)];
     ColumnData &cd = d->cols[size_t(col)];
     if (!d->key.isEmpty() && col == d->fieldIndex(d->key) && !d->isNew[size_t(row)]
@@ -356,7 +356,8 @@ void Recordset::setValueAt(int viewRow, int col, const QVariant &v)
         d->originalKey.insert(row, cd.get(row));
     if (!d->isNew[size_t(row)] && !d->original[row].contains(col))
         d->original[row].insert(col, cd.get(row));
-    const QVariant typed = d->table.isEmpty() ? v : asColumnType(schemaColumn(d->table, d->names.at(col)), v);
+    const QVariant typed =
+        d->table.isEmpty() ? v : codeAsTyped(viewRow, col, asColumnType(schemaColumn(d->table, d->names.at(col)), v));
     cd.set(row, typed);
     ++d->version;
     // a value set back to what was read is no change: it is neither written nor checked, so a change
@@ -484,6 +485,23 @@ void Recordset::writeRow(int row)
         return;
     }
     writeChanges(row, db);
+}
+
+QVariant Recordset::codeAsTyped(int viewRow, int col, const QVariant &v) const
+{
+    const QString t = v.typeId() == QMetaType::QString ? v.toString() : QString();
+    if (t.isEmpty() || !(t.front().isSpace() || t.back().isSpace()) || !d || d->table.isEmpty() || viewRow < 0
+        || viewRow >= int(m_view.size()))
+        return v;
+    const CodeKeys::Code *code = CodeKeys::of(d->table);
+    if (!code || !code->columns.contains(d->names.at(col), Qt::CaseInsensitive))
+        return v;
+    const int row = m_view[size_t(viewRow)];
+    QStringList held{d->cols[size_t(col)].get(row).toString()};
+    if (const auto read = d->original.constFind(row); read != d->original.cend() && read->contains(col))
+        held << read->value(col).toString();
+    const QString typed = CodeKeys::typed(t, held);
+    return typed.size() == t.size() ? v : QVariant(typed);
 }
 
 const CodeKeys::Code *Recordset::writtenCode(int row) const
@@ -706,7 +724,7 @@ void Recordset::deleteAsReadAt(int viewRow)
 void Recordset::removeRow(int viewRow, bool asRead)
 {
     if (viewRow < 0 || viewRow >= int(m_view.size()))
-        throw DbError(u"Either BOF or EOF is True, or the current record has been deleted."_s);
+        throw NoCurrentRow();
     const int row = m_view[size_t(viewRow)];
     if (!d->table.isEmpty() && !d->isNew[size_t(row)]) {
         RecordSource &db = RecordSource::of(d->db);

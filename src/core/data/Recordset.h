@@ -66,6 +66,10 @@ public:
     void setValue(const QString &field, const QVariant &v);
     void setValue(int col, const QVariant &v);
     void setValueAt(int viewRow, int col, const QVariant &v);
+    // `v` as the row's cell takes it: a code of the table's rows (CodeKeys) without the blanks at its ends,
+    // where nobody sees them; one as the cell holds it, or as it was read (another station's code with
+    // blanks), stays as it is, so that a code not changed is never written anew
+    QVariant codeAsTyped(int viewRow, int col, const QVariant &v) const;
     void addNew();
     bool isNewRow() const;
     bool isDirty() const;               // the current row has unwritten changes

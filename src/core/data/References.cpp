@@ -48,25 +48,6 @@ bool sameName(const QString &a, const QString &b)
 // the server's error number of a statement that conflicts with a constraint
 constexpr int kReferenceConflict = 547;
 
-bool nameChar(QChar c)
-{
-    return c.isDigit() || (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || c == u'_' || c == u'@' || c == u'#'
-        || c == u'$';
-}
-
-// where the server's words name `name` whole (quoted, or beside words of any language)
-bool namedIn(const QString &text, const QString &name)
-{
-    if (name.isEmpty())
-        return false;
-    for (qsizetype at = text.indexOf(name, 0, Qt::CaseInsensitive); at >= 0;
-         at = text.indexOf(name, at + 1, Qt::CaseInsensitive))
-        if ((at == 0 || !nameChar(text.at(at - 1)))
-            && (at + name.size() == text.size() || !nameChar(text.at(at + name.size()))))
-            return true;
-    return false;
-}
-
 // The refused statement: a delete or an update of one table, and, where its shape is the plain one
 // ("delete from T where …", "update T set … where …"), its condition with the values bound to it.
 struct RefusedWrite {
@@ -267,7 +248,25 @@ QString refusalWords(const QString &table, bool update, const QList<HoldingRows>
     return lines.join(u'\n');
 }
 
+bool nameChar(QChar c)
+{
+    return c.isDigit() || (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || c == u'_' || c == u'@' || c == u'#'
+        || c == u'$';
+}
+
 } // namespace
+
+bool namedIn(const QString &text, const QString &name)
+{
+    if (name.isEmpty())
+        return false;
+    for (qsizetype at = text.indexOf(name, 0, Qt::CaseInsensitive); at >= 0;
+         at = text.indexOf(name, at + 1, Qt::CaseInsensitive))
+        if ((at == 0 || !nameChar(text.at(at - 1)))
+            && (at + name.size() == text.size() || !nameChar(text.at(at + name.size()))))
+            return true;
+    return false;
+}
 
 QString Reference::constraint() const
 {

@@ -65,4 +65,8 @@ std::optional<ReferenceRefused> keptRefusal(Database &db, const QString &table, 
 std::optional<ReferenceRefused> refusal(Database &db, const QString &text, const QString &codes, const QString &sql,
                                         const QVariantList &params);
 
+// whether a database's words name `name` whole (quoted, or beside words of any language), not as a part
+// of a longer name ("dbo.Prices", not "dbo.Prices_Log")
+bool namedIn(const QString &text, const QString &name);
+
 }

@@ -988,7 +988,12 @@ bool update(const QString &given, const std::function<QByteArray(const QByteArra
     const QByteArray &old = found.bytes;
     if (const QString why = refuse ? refuse(old) : QString(); !why.isEmpty())
         return refused(u"不能写入文件 %1：%2%3"_s.arg(shown, why, exists ? u"，已原样保留。"_s : u"。"_s));
-    return writeShown(path, shown, change(old, exists), error);
+    // contents no read would take again (a settings file past the bound gives no settings) are not written
+    const QByteArray contents = change(old, exists);
+    if (contents.size() > MaxSettingsBytes)
+        return refused(u"不能写入文件 %1：保存后文件会超过 %2 MB，不再能作为设置文件读取%3"_s.arg(
+            shown, QString::number(MaxSettingsBytes / (1024 * 1024)), exists ? u"，已原样保留。"_s : u"。"_s));
+    return writeShown(path, shown, contents, error);
 }
 
 bool read(const QString &path, QByteArray *bytes, bool *exists, QString *why)

@@ -69,7 +69,8 @@ bool write(const QString &path, const QByteArray &bytes, QString *error);
 // The file changed in place: `change` gets its contents (none, `exists` false, when there is no file yet)
 // and answers the new contents, which replace them as write() does; `refuse`, where given, says first
 // why the contents found (none where there is no file) are not for this change (empty: they are), and
-// the file is then left as it is. The contents are read as read() reads them, up to MaxSettingsBytes. The read, the change and the
+// the file is then left as it is. The contents are read as read() reads them, up to MaxSettingsBytes, and
+// new contents past that bound, which no read would take again, are refused. The read, the change and the
 // replacement hold a lock beside the file (its name and ".lock", removed after) that every other update of
 // the file waits for, in this process or another, whoever made the lock file, so that no change is lost.
 // A path through symbolic links is resolved as the kernel resolves it (with its link protection on, as
@@ -98,12 +99,15 @@ bool read(const QString &path, QByteArray *bytes, bool *exists, QString *why);
 // any descriptor of a file drops every lock the process holds on it. Known by device and inode where
 // they exist, and through their folder, held open as a path, by name where they do not yet: they stay
 // known when their folder or the database is renamed while open, and journals made after the open are
-// known as they appear. The register is the program's own, read from no system table. Held while the
-// object lives.
+// known as they appear. A journal once found beside the database is known by device and inode until it
+// is removed, so the database and its journals moved into another folder or renamed together stay
+// known. The register is the program's own, read from no system table. Held while the object lives.
 class Held {
 public:
     explicit Held(const QString &database);
     ~Held();
+    // the journals the connection has opened by now, known from here on wherever they are moved
+    void learnJournals();
     Held(const Held &) = delete;
     Held &operator=(const Held &) = delete;
 

@@ -11,13 +11,16 @@
 using namespace Qt::StringLiterals;
 
 // The register of the files the program holds. A database is known by its identity (device and inode)
-// and by the folder it lies in, held open as a path (O_PATH: a folder's descriptor opens none of the
-// files in it, so it drops no lock on them), with the name it was opened by there. Its journals are
-// looked up in that folder by the names SQLite gives them each time the register is asked: a folder
-// renamed while the database is open, or a journal made after the open, is still the program's.
+// and by the folder it lies in, held open as a path (O_PATH: a path's descriptor opens nothing, so
+// closing it drops no lock), with the name it was opened by there. Its journals are looked up in that
+// folder by the names SQLite gives them each time the register is asked: a folder renamed while the
+// database is open, or a journal made after the open, is still the program's. Each journal found beside
+// the database is known from then on by its identity too, held open as a path so that no other file
+// takes its inode number: the database and its journals moved or renamed together stay the program's.
 namespace {
 
 constexpr const char *HeldSuffixes[] = {"", "-wal", "-shm", "-journal"};
+constexpr const char *JournalSuffixes[] = {"-wal", "-shm", "-journal"};
 
 bool sameIdentity(const struct stat &a, const struct stat &b)
 {
@@ -31,11 +34,18 @@ struct HeldPlace {
     QByteArray base;       // the database's name in it, as opened
 };
 
+// a journal once found beside the database, wherever it went since
+struct HeldJournal {
+    int fd = -1;           // O_PATH
+    struct stat id {};
+};
+
 struct HeldDatabase {
     quint64 id = 0;
     bool known = false;    // the database's identity as opened
     struct stat file {};
     std::vector<HeldPlace> places;   // by the path it was opened by, and by where that path's links lead
+    std::vector<HeldJournal> journals;
 };
 
 // never destroyed: the program's connection lets go of its file as the process ends, after other statics
@@ -62,6 +72,44 @@ QByteArray baseOf(const QByteArray &name)
     return name.mid(name.lastIndexOf('/') + 1);
 }
 
+bool knownJournal(const HeldDatabase &db, const struct stat &st)
+{
+    return std::any_of(db.journals.begin(), db.journals.end(), [&](const HeldJournal &j) { return sameIdentity(j.id, st); });
+}
+
+// The journals beside the database, where it still lies under a name it was opened by, known by their
+// identity from now on; those removed since (a rollback journal at the end of its transaction) let go.
+// Beside another file of the database's name lie another database's journals, never learnt.
+void learn(HeldDatabase &db)
+{
+    std::erase_if(db.journals, [](const HeldJournal &j) {
+        struct stat now {};
+        if (::fstat(j.fd, &now) == 0 && now.st_nlink > 0)
+            return false;
+        ::close(j.fd);
+        return true;
+    });
+    if (!db.known)
+        return;
+    for (const HeldPlace &place : db.places) {
+        struct stat at {};
+        if (::fstatat(place.folder, place.base.constData(), &at, 0) != 0 || !sameIdentity(at, db.file))
+            continue;
+        for (const char *suffix : JournalSuffixes) {
+            const QByteArray name = place.base + suffix;
+            if (::fstatat(place.folder, name.constData(), &at, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(at.st_mode)
+                || knownJournal(db, at))
+                continue;
+            HeldJournal journal;
+            journal.fd = ::openat(place.folder, name.constData(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+            if (journal.fd >= 0 && ::fstat(journal.fd, &journal.id) == 0 && sameIdentity(journal.id, at))
+                db.journals.push_back(journal);
+            else if (journal.fd >= 0)
+                ::close(journal.fd);
+        }
+    }
+}
+
 } // namespace
 
 namespace SafeFile {
@@ -71,8 +119,11 @@ namespace detail {
 bool heldByIdentity(const struct stat &st)
 {
     const QMutexLocker lock(&heldMutex());
-    for (const HeldDatabase &db : heldDatabases()) {
+    for (HeldDatabase &db : heldDatabases()) {
         if (db.known && sameIdentity(db.file, st))
+            return true;
+        learn(db);
+        if (knownJournal(db, st))
             return true;
         // the journals as they are now, wherever their folder went
         for (const HeldPlace &place : db.places) {
@@ -129,6 +180,7 @@ Held::Held(const QString &database)
         held.places.push_back(place);
     }
     held.known = ::stat(QFile::encodeName(paths.first()).constData(), &held.file) == 0;
+    learn(held);
     const QMutexLocker lock(&heldMutex());
     m_id = held.id = ++last;
     heldDatabases().push_back(std::move(held));
@@ -142,8 +194,18 @@ Held::~Held()
             return false;
         for (const HeldPlace &place : db.places)
             ::close(place.folder);
+        for (const HeldJournal &journal : db.journals)
+            ::close(journal.fd);
         return true;
     });
+}
+
+void Held::learnJournals()
+{
+    const QMutexLocker lock(&heldMutex());
+    for (HeldDatabase &db : heldDatabases())
+        if (db.id == m_id)
+            learn(db);
 }
 
 bool holds(const QString &file)

@@ -577,7 +577,7 @@ ReportEngine::LayoutTask ReportEngine::layOut()
 
     const QString path = resolveTemplate(m_template);
     if (path.isEmpty())
-        throw ReportError(u"Report file not found: %1"_s.arg(m_template));
+        throw ReportError(ReportText::missingTemplate(ReportText::NotFoundColon, m_template));
     Template tpl = Template::read(path);
     Database &db = DBConn();
 

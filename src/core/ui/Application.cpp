@@ -68,6 +68,9 @@ bool Application::notify(QObject *receiver, QEvent *event)
 {
     try {
         return QApplication::notify(receiver, event);
+    } catch (const NoCurrentRow &e) {
+        // a press that needs a row, over a list without one: nothing went wrong, the manager is told
+        Messages::info(activeWindow(), e.text());
     } catch (const DbError &e) {
         reportEscaped(e.text());
     } catch (const std::exception &e) {

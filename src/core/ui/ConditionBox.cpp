@@ -54,8 +54,9 @@ QList<GridValueItem> ConditionBox::offeredEntries(const CatalogueCodes::Offer &o
             continue;
         const QVariant &name = row.name;
         const QString shownCode = code.toString().mid(offer.lead.size());
+        // a row without a name shows its code, as the prints show it
         out.append({code.toString(), name.isNull()        ? shownCode
-                                     : between.isEmpty() ? name.toString()
+                                     : between.isEmpty() ? CatalogueCodes::shown(shownCode, name.toString())
                                                          : shownCode + between + name.toString()});
     }
     return out;

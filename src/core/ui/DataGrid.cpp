@@ -15,6 +15,8 @@
 #include "core/ui/TextLimit.h"
 #include "core/ui/WindowAccessible.h"
 #include "core/data/Database.h"
+#include "core/data/SqlGuard.h"
+#include "core/data/TextUtil.h"
 
 #include <QApplication>
 #include <QCache>
@@ -111,12 +113,18 @@ protected:
             }, Qt::QueuedConnection);
             return;
         }
+        // a refused cell keeps the cursor: the key that ended the edit does not move on from it
+        if (m_grid->m_refusing && (hint == QAbstractItemDelegate::EditNextItem || hint == QAbstractItemDelegate::EditPreviousItem))
+            hint = QAbstractItemDelegate::NoHint;
         // the window's cursor is in the editor while a message box of the edit has the focus (or the window
         // is not active again yet): it goes to the grid, not to whatever follows the editor
         const QWidget *cursor = window()->focusWidget();
         const bool held = editor && cursor && (cursor == editor || editor->isAncestorOf(cursor));
         QTableView::closeEditor(editor, hint);
-        if (held && focusPolicy() != Qt::NoFocus && !hasFocus())
+        // (not from the editor the key opened next: Tab on to the next cell)
+        const QWidget *now = window()->focusWidget();
+        const bool next = now && now != editor && now->isVisible() && viewport()->isAncestorOf(now);
+        if (held && focusPolicy() != Qt::NoFocus && !hasFocus() && !next)
             setFocus();
     }
 
@@ -581,6 +589,11 @@ void DataGrid::setFrozenColumns(int n)
         v->setFrameShape(QFrame::NoFrame);
         v->setAccessibleName(m_view->accessibleName());
         m_view->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+        // the two parts scroll down by pixels, so that the same value shows the same rows in both: by rows,
+        // each aligns its last page on its own, and a row added at the end (a new record's fresh line)
+        // moved the left part's rows under a click being handled
+        m_view->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+        v->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
         m_view->viewport()->stackUnder(v);
         connect(m_view->verticalScrollBar(), &QScrollBar::valueChanged, v->verticalScrollBar(), &QScrollBar::setValue);
         connect(v->verticalScrollBar(), &QScrollBar::valueChanged, m_view->verticalScrollBar(), &QScrollBar::setValue);
@@ -982,6 +995,7 @@ void DataGrid::setRecordset(const Recordset &rs)
 {
     if (recordset().isOpen())
         writeRow();   // edited rows are written before the grid shows other rows
+    m_told = {};
     m_guard = true;
     m_model->setRecordset(rs);
     applyColumnsToView();
@@ -1205,8 +1219,17 @@ void DataGrid::onCurrentChanged(const QModelIndex &current, const QModelIndex &p
     const int prevRow = previous.isValid() ? previous.row() : -1;
     if (current.isValid() && previous.isValid() && current.row() != prevRow && prevRow < rowCount()
         && recordset().isRowDirty(prevRow)) {
-        // the row is left: write it; on failure it stays current
-        if (!writeRowAt(prevRow)) {
+        // the row is left: write it; on failure it stays current (a write refused by the edit that
+        // ended with this move is not tried again)
+        m_leaving = true;
+        const bool written = prevRow != m_justRefused && writeRowAt(prevRow);
+        m_leaving = false;
+        // refused by the edit this move ended, in words already told: told again, as the row is left
+        if (prevRow == m_justRefused && m_justRefusedQuiet && m_told.row == prevRow) {
+            m_justRefusedQuiet = false;
+            Messages::critical(this, m_told.text);
+        }
+        if (!written) {
             m_guard = true;
             m_view->setCurrentIndex(previous);
             m_guard = false;
@@ -1222,6 +1245,7 @@ void DataGrid::onCurrentChanged(const QModelIndex &current, const QModelIndex &p
     if (current.isValid() && !m_model->isNewRowLine(current.row()))
         recordset().setAbsolutePosition(current.row() + 1);
     if (current.row() != prevRow) {
+        m_told = {};
         m_view->viewport()->update();   // cell buttons and the row mark follow the current row
         if (m_frozen)
             m_frozen->viewport()->update();
@@ -1238,7 +1262,7 @@ QVariant DataGrid::valueAt(int row, const QString &captionOrField) const
     if (row == m_pendingRow && c == m_pendingCol)
         return m_pendingValue;
     if (row < 0 || row >= rowCount())
-        throw DbError(u"Either BOF or EOF is True, or the current record has been deleted."_s);
+        throw NoCurrentRow();
     return m_model->stored(row, c);
 }
 
@@ -1268,7 +1292,7 @@ void DataGrid::setValue(const QString &captionOrField, const QVariant &v)
     const int c = requireColumn(captionOrField);
     const int row = m_pendingRow >= 0 ? m_pendingRow : currentRow();
     if (row < 0)
-        throw DbError(u"Either BOF or EOF is True, or the current record has been deleted."_s);
+        throw NoCurrentRow();
     if (row == m_pendingRow && c == m_pendingCol)
         m_pendingValue = v;
     else
@@ -1286,23 +1310,50 @@ std::optional<QString> DataGrid::numberRefusal(const GridCellUpdate &e) const
     return NumberRule::message(e.caption, f);
 }
 
-bool DataGrid::refuseCell(int row, bool newLine, const QString &message)
+bool DataGrid::refuseCell(int row, int column, bool newLine, const QString &message)
 {
-    if (newLine) {
-        // the refused record goes once the editor has closed (removing its row now would
-        // pull the editor away under the view), and without being written as a row left
-        QMetaObject::invokeMethod(this, [this, row] {
-            m_guard = true;
-            m_model->dropNewRecord(row);
-            m_guard = false;
-            Q_EMIT positionChanged();
-        }, Qt::QueuedConnection);
-    } else {
+    // The box comes first, while the editor and the line are as the manager left them: its event loop
+    // runs inside the editor's own key or focus event, so nothing under that event may go before it ends.
+    // A new record refused at its first cell is no record: it is not written when the row is left and goes
+    // once the edit is over. The cursor then goes back to the refused cell, whatever key or click ended
+    // the edit, so that what is typed next lands in the line refused.
+    m_refusing = true;
+    const QPersistentModelIndex at(m_model->index(row, column));
+    if (newLine)
+        m_dropping = at;
+    else
         m_model->refreshRow(row);
-    }
     if (!message.isEmpty())
         Messages::show(this, message, QString(), Messages::Information);
+    QMetaObject::invokeMethod(this, [this, at, column, newLine] {
+        m_refusing = false;
+        int line = at.isValid() ? at.row() : -1;
+        if (newLine) {
+            m_dropping = QPersistentModelIndex();
+            if (line >= 0 && line < rowCount() && recordset().isRowNew(line)) {
+                m_guard = true;
+                m_model->dropNewRecord(line);
+                m_guard = false;
+            }
+            line = m_model->hasNewRowLine() ? m_model->rowCount() - 1 : -1;
+        }
+        if (line >= 0 && column < columnCount())
+            placeCursor(line, column);
+        Q_EMIT positionChanged();
+    }, Qt::QueuedConnection);
     return false;
+}
+
+void DataGrid::placeCursor(int row, int column)
+{
+    const QModelIndex idx = m_model->index(row, column);
+    QTableView *v = viewOf(column);
+    if (!idx.isValid() || v->currentIndex() == idx)
+        return;
+    if (static_cast<GridView *>(v)->isEditing())
+        return;   // the manager is typing somewhere already
+    v->setCurrentIndex(idx);
+    v->scrollTo(idx);
 }
 
 QString DataGrid::zeroWhileRefusal(int row, const QString &caption, const BaseSchema::Column &number, const QVariant &value) const
@@ -1350,6 +1401,19 @@ const BaseSchema::Column *DataGrid::numberColumn(int column) const
     return nullptr;
 }
 
+bool DataGrid::isDateTimeColumn(int column) const
+{
+    const Recordset &rs = m_model->recordset();
+    const QString field = m_model->column(column).field;
+    if (field.isEmpty() || !rs.isEditable())
+        return false;
+    if (const BaseSchema::Table *t = BaseSchema::find(rs.baseTable()))
+        for (const BaseSchema::Column &c : t->columns)
+            if (c.name.compare(field, Qt::CaseInsensitive) == 0)
+                return SqlGuard::isDateTimeType(c.type);
+    return false;
+}
+
 QString DataGrid::numberType(int column) const
 {
     const BaseSchema::Column *c = numberColumn(column);
@@ -1383,6 +1447,8 @@ bool DataGrid::commitCell(int row, int column, const QVariant &v)
         m_model->setStored(row, column, e.oldValue);
         recordset().setAbsolutePosition(row + 1);
     }
+    if (const int f = m_model->fieldOf(column); f >= 0)
+        e.newValue = recordset().codeAsTyped(row, f, e.newValue);   // what the handler checks is the code written
     // a number its column cannot hold, or finer than its domain counts, is refused in this cell before the
     // window's handler reads or copies it (the row keeps its other edits); a text that is no number meets
     // the handler's check first
@@ -1393,8 +1459,12 @@ bool DataGrid::commitCell(int row, int column, const QVariant &v)
         fine.scale = number->domain.scale;
         const NumberRule::Fit f = NumberRule::typed(number->type, e.newValue, fine);
         if (!f && f.problem != NumberRule::Problem::NotNumber)
-            return refuseCell(row, newLine, NumberRule::message(col.caption, f));
+            return refuseCell(row, column, newLine, NumberRule::message(col.caption, f));
     }
+    // a date-time column takes a date-time: a text that reads as none is refused in this cell too
+    if (!number && e.newValue.typeId() == QMetaType::QString && !e.newValue.toString().trimmed().isEmpty()
+        && isDateTimeColumn(column) && !TextUtil::parseDateTime(e.newValue.toString().trimmed()))
+        return refuseCell(row, column, newLine, u"%1不是有效的日期，请重输！"_s.arg(col.caption));
     // the row as the handler found it: a value the domain refuses (or a held code) after the handler takes
     // back what the handler filled in or stamped too
     Recordset &rs = m_model->recordset();
@@ -1406,7 +1476,7 @@ bool DataGrid::commitCell(int row, int column, const QVariant &v)
         for (int f = 0; f < before.size(); ++f)
             if (rs.valueAt(row, f) != before.at(f))
                 rs.setValueAt(row, f, before.at(f));
-        return refuseCell(row, newLine, message);
+        return refuseCell(row, column, newLine, message);
     };
     if (m_beforeUpdate) {
         m_pendingRow = row;
@@ -1422,7 +1492,7 @@ bool DataGrid::commitCell(int row, int column, const QVariant &v)
             e.newValue = m_pendingValue;
         m_pendingRow = m_pendingCol = -1;
         if (e.cancel)
-            return refuseCell(row, newLine, QString());   // the handler has told its own refusal
+            return refuseCell(row, column, newLine, QString());   // the handler has told its own refusal
     }
     // what the handler let through, as the column keeps it and its domain takes it (after the handler,
     // whose own check of a sign or a zero speaks first)
@@ -1440,6 +1510,8 @@ bool DataGrid::commitCell(int row, int column, const QVariant &v)
             if (const QString refusal = held(); !refusal.isEmpty())
                 return refuseAfterHandler(refusal);
     m_model->setStored(row, column, e.newValue);
+    if (m_told.row == row && !m_told.field.isEmpty() && m_told.field.compare(col.field, Qt::CaseInsensitive) == 0)
+        m_told = {};   // the refused cell typed anew: a refusal of it is news
     if (m_afterUpdate)
         m_afterUpdate(e);
     if (m_autoStamp && row == currentRow())
@@ -1465,12 +1537,23 @@ void DataGrid::commitEditor()
 
 // ---- writing
 
-bool DataGrid::reportWriteError(int row, const QString &text)
+bool DataGrid::reportWriteError(int row, const QString &text, const QString &field)
 {
+    // the key or click that goes on from the row meets this refusal: it is told once
+    if (m_justRefused < 0)
+        QMetaObject::invokeMethod(this, [this] { m_justRefused = -1; }, Qt::QueuedConnection);
+    m_justRefused = row;
     GridDataError e{row, text};
     if (m_dataError)
         m_dataError(e);
-    Messages::critical(this, e.text);
+    // A row refused in the same words as when it was last told is told again only as the manager tries
+    // to leave it: a grid that writes each cell at once refuses it again at every cell typed in it
+    const bool again = m_told.row == row && m_told.text == e.text && !m_leaving;
+    m_justRefusedQuiet = again;
+    if (!e.text.isEmpty() && !again)   // a handler that told it already empties it
+        Messages::critical(this, e.text);
+    if (!e.text.isEmpty())
+        m_told = {row, e.text, field};
     return false;
 }
 
@@ -1479,6 +1562,8 @@ bool DataGrid::writeRowAt(int row)
     Recordset &rs = recordset();
     if (row < 0 || row >= rs.recordCount() || !rs.isRowDirty(row))
         return true;
+    if (m_dropping.isValid() && m_dropping.row() == row)
+        return true;   // refused at its first cell: no record
     m_changedMeanwhile = false;
     try {
         const auto held = keptGuard(row, true);
@@ -1501,14 +1586,14 @@ bool DataGrid::writeRowAt(int row)
         return reportWriteError(row, e.text());
     } catch (const TextRefused &e) {
         const int c = columnIndex(e.column());
-        return reportWriteError(row, e.message(c >= 0 ? m_model->column(c).caption : QString()));
+        return reportWriteError(row, e.message(c >= 0 ? m_model->column(c).caption : QString()), e.column());
     } catch (const CodeTaken &e) {
-        return reportWriteError(row, e.message(captionOf(e.column())));
+        return reportWriteError(row, e.message(captionOf(e.column())), e.column());
     } catch (const ValueRequired &e) {
-        return reportWriteError(row, e.message(captionOf(e.column())));
+        return reportWriteError(row, e.message(captionOf(e.column())), e.column());
     } catch (const NumberRefused &e) {
         const int c = columnIndex(e.column());
-        return reportWriteError(row, e.message(c >= 0 ? m_model->column(c).caption : QString()));
+        return reportWriteError(row, e.message(c >= 0 ? m_model->column(c).caption : QString()), e.column());
     } catch (MoneyOverflow &e) {
         // a figure past what money holds that the row holds: named by the row and the column's caption
         if (!e.field().isEmpty()) {
@@ -1520,6 +1605,8 @@ bool DataGrid::writeRowAt(int row)
         return reportWriteError(row, e.text());
     }
     m_model->refreshRow(row);
+    if (m_told.row == row)
+        m_told = {};
     if (row == currentRow()) {
         // a master row just written opens its detail grids
         for (const QPointer<DataGrid> &d : std::as_const(m_details))
@@ -1547,6 +1634,7 @@ bool DataGrid::takeBackRow()
     Recordset &rs = recordset();
     if (row < 0 || !rs.isRowDirty(row))
         return false;
+    m_told = {};
     m_guard = true;
     if (rs.isRowNew(row)) {
         m_model->dropNewRecord(row);

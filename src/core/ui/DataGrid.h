@@ -221,6 +221,8 @@ public:
     // column above zero while the zero stands), in a manager's words; empty when the row takes it
     QString zeroWhileRefusal(int row, const QString &caption, const BaseSchema::Column &number, const QVariant &value) const;
     QString numberType(int column) const;
+    // a column the grid writes to a date-time column of its base table
+    bool isDateTimeColumn(int column) const;
     void onAfterCellUpdate(std::function<void(GridCellUpdate &)> f) { m_afterUpdate = std::move(f); }
     void onBeforeDelete(std::function<void(GridDelete &)> f) { m_beforeDelete = std::move(f); }
     // replaces the sort toggle
@@ -276,8 +278,13 @@ private:
     // the rows whose figures in the column took its total past what money holds (MoneyRange::rowsBehind)
     QStringList rowsBehindTotal(int column) const;
     bool commitCell(int row, int column, const QVariant &v);
-    // a cell refused: the cell back to what it held (a new record dropped), the message shown if any
-    bool refuseCell(int row, bool newLine, const QString &message);
+    // a cell refused: the message shown if any, the cell back to what it held (a new record dropped once
+    // the edit is over), the cursor back in the cell
+    bool refuseCell(int row, int column, bool newLine, const QString &message);
+    // the current cell, without opening an editor (none while one is open)
+    void placeCursor(int row, int column);
+    bool m_refusing = false;                 // a cell refused, its cursor not yet back in it
+    QPersistentModelIndex m_dropping;        // a new record refused at its first cell, not to be written
     void onCurrentChanged(const QModelIndex &current, const QModelIndex &previous);
     void headerClicked(int column);
     bool beforeEdit(const QModelIndex &index);
@@ -286,7 +293,8 @@ private:
     void fireCellButton(int column);
     void updateStyleHook();
     int requireColumn(const QString &captionOrField) const;
-    bool reportWriteError(int row, const QString &text);
+    // a refused write told (field: the column the refusal names, when it names one)
+    bool reportWriteError(int row, const QString &text, const QString &field = QString());
     void rowChange(int previousRow);
     void loadValueLists();
     void followMaster();
@@ -350,6 +358,14 @@ private:
     std::function<void(int)> m_headerClick;
     std::function<void(GridDataError &)> m_dataError;
     bool m_changedMeanwhile = false;
+    int m_justRefused = -1;   // the row whose write was refused by the event being handled
+    struct Told {
+        int row = -1;
+        QString text;
+        QString field;
+    } m_told;                 // the refusal last told, while its row stays current
+    bool m_leaving = false;   // a row being written as the manager leaves it
+    bool m_justRefusedQuiet = false;   // that refusal was not told again
     std::function<void(int)> m_withWrite;
     std::function<void(int)> m_cellButton;
     std::function<void()> m_dblClick;

@@ -1,5 +1,7 @@
 #include "core/ui/Messages.h"
 
+#include "core/data/DbWords.h"
+
 #include "core/data/Notify.h"
 #include "core/ui/OwnBoxes.h"
 #include "core/ui/Placement.h"
@@ -196,9 +198,10 @@ QString defaultTitle(QWidget *parent, const QString &title)
 }
 }
 
-Messages::Answer Messages::show(QWidget *parent, const QString &text, const QString &title, Icon icon,
+Messages::Answer Messages::show(QWidget *parent, const QString &said, const QString &title, Icon icon,
                                 Buttons buttons, Answer defaultAnswer)
 {
+    const QString text = DbWords::said(said);   // the database's own sentences in the manager's words
     const QString t = defaultTitle(parent, title);
     if (st().scripted) {
         st().shown.append({icon, t, text});

@@ -182,6 +182,9 @@ bool attempt(QWidget *window, const QString &fixedText, const std::function<void
     } catch (const ValueRequired &e) {
         Messages::show(window, e.text(), QString(), Messages::Information);
         return false;
+    } catch (const NoCurrentRow &e) {
+        Messages::show(window, e.text(), QString(), Messages::Information);
+        return false;
     } catch (const NumberRefused &e) {
         return showNumberRefused(window, e);
     } catch (const MoneyOverflow &e) {

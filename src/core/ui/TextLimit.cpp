@@ -1,6 +1,7 @@
 #include "core/ui/TextLimit.h"
 
 #include "core/data/BaseSchema.h"
+#include "core/data/CodeKeys.h"
 #include "core/data/SqlGuard.h"
 #include "core/data/TextUtil.h"
 
@@ -35,4 +36,12 @@ bool limitToColumn(QLineEdit *box, const QString &table, const QString &column)
     if (width > 0 && (box->maxLength() <= 0 || box->maxLength() > width))
         box->setMaxLength(width);
     return true;
+}
+
+QString typedCode(QLineEdit *box, const QString &held)
+{
+    const QString code = CodeKeys::typed(box->text(), {held});
+    if (code != box->text())
+        box->setText(code);
+    return code;
 }

@@ -24,3 +24,6 @@ int columnTextWidth(const QString &table, const QString &column);
 // limits the box to the base-schema column (nothing for a column that is not a code-page text);
 // answers whether it did
 bool limitToColumn(QLineEdit *box, const QString &table, const QString &column);
+// The code typed into the box, as it is written: without the blanks at its ends (CodeKeys::typed), and the
+// box shows it so. A code as `held` (as the box was filled: the row's code as read) stays as it is.
+QString typedCode(QLineEdit *box, const QString &held = QString());

@@ -85,8 +85,9 @@
 // Cheat sheet
 // - Toolbar: addTool(key, caption, handler); keys match exactly. A key that works on the current
 //   row: setToolNeedsRow(key, grid[, message]) after the grid exists: without a row the handler
-//   does not run (the message is shown when given). An exception that escapes a handler is shown
-//   and logged by Application::notify; never rely on that: guard the row. setToolMatch(LowerCaseKey) before
+//   does not run (the message is shown when given). A row read where there is none (NoCurrentRow)
+//   is told "当前没有选中的记录！" by attempt and Application::notify; any other exception that escapes
+//   a handler is shown and logged by Application::notify; never rely on that: guard the row. setToolMatch(LowerCaseKey) before
 //   adding tools for the lower-case toolbars (register the handler keys in lower case),
 //   setToolMatch(ByPosition) for the by-position ones (handlers of addTool then go by position;
 //   separators count). toolButton(key) is the button tests click.

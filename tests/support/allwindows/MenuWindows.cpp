@@ -15,6 +15,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QTest>
+#include <QMessageBox>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -71,6 +72,13 @@ QList<QAbstractButton *> buttons(QWidget *window, bool body)
     } else {
         body = true;
     }
+    // the window's other toolbars (a list's record bar: 登记, 作废, 销假)
+    for (QToolBar *bar : window->findChildren<QToolBar *>())
+        if (bar->window() == window && bar->isVisible())
+            for (QAction *a : bar->actions())
+                if (auto *b = qobject_cast<QAbstractButton *>(bar->widgetForAction(a));
+                    !a->isSeparator() && a->isVisible() && a->isEnabled() && usable(b) && !out.contains(b))
+                    out << b;
     if (body)
         bodyButtons();
     return out;
@@ -197,6 +205,15 @@ QList<DialogCatcher::Seen> DialogCatcher::take()
     return std::exchange(m_seen, {});
 }
 
+namespace {
+bool boxesLeft = false;
+}
+
+void DialogCatcher::leaveMessageBoxes(bool on)
+{
+    boxesLeft = on;
+}
+
 bool DialogCatcher::eventFilter(QObject *o, QEvent *e)
 {
     if (e->type() != QEvent::Show || !o->isWidgetType())
@@ -209,6 +226,8 @@ bool DialogCatcher::eventFilter(QObject *o, QEvent *e)
     for (const QPointer<QWidget> &k : m_kept)
         if (k == w)
             return false;
+    if (boxesLeft && qobject_cast<QMessageBox *>(w))
+        return false;
     if (w->property(KeptByTest).toBool())   // a window the test shows and answers itself
         return false;
     if (std::exchange(m_expectSubject, false)) {

@@ -42,8 +42,8 @@ QList<Item> all();
 // so that a test drives them; nullptr when nothing opened
 QWidget *open(const Item &item);
 // what an operator presses on a window: a function window's toolbar buttons, a form window's
-// button row (enabled and visible ones); body: also the push buttons of its body (a query row's, a
-// form's own)
+// button row, then the buttons of the window's other toolbars (enabled and visible ones); body: also
+// the push buttons of its body (a query row's, a form's own)
 QList<QAbstractButton *> buttons(QWidget *window, bool body = false);
 // a button's caption as the operator reads it
 QString captionOf(const QAbstractButton *button);
@@ -96,6 +96,8 @@ public:
     // called with every caught window once it has placed itself, before it is answered (a window
     // the call closes is left as it answered)
     void onCaught(std::function<void(QWidget *)> f) { m_onCaught = std::move(f); }
+    // while on, message boxes are left to the test that answers them as they show (every catcher's)
+    static void leaveMessageBoxes(bool on);
     // the windows seen and not centred over their owner (moved inside the screen where it cuts them)
     static QStringList notCentred(const QList<Seen> &seen, int tolerance = 3);
 

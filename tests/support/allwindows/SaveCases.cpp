@@ -1,4 +1,6 @@
 #include "allwindows/SaveCases.h"
+
+#include "core/data/DbWords.h"
 #include "app/AllWindows.h"
 #include "cards/frmCard_Edit.h"
 #include "cardfix/frmCard_CMEdit.h"
@@ -166,8 +168,10 @@ QStringList changedBeyond(const QHash<QString, QString> &before, const QHash<QSt
 
 bool refusedAsChanged(const QString &refusal)
 {
+    // (a refusal in the database's words as the manager reads them)
+    const QString said = DbWords::said(refusal);
     for (const Messages::Shown &m : Messages::shown())
-        if (m.text.contains(refusal))
+        if (m.text.contains(said))
             return true;
     return false;
 }

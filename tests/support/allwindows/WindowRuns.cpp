@@ -70,6 +70,47 @@ QList<Target> menuTargets()
     return out;
 }
 
+QList<Target> everyWindow()
+{
+    QList<Target> out = menuTargets();
+    QSet<QString> inMenu;
+    for (const MenuWindows::Item &item : MenuWindows::all())
+        inMenu.insert(item.className.toLower());
+    QStringList others = Windows::registered();
+    others.sort();
+    for (const QString &name : std::as_const(others))
+        if (!inMenu.contains(name.toLower()))
+            out.append({name, [name] {
+                            Database::setGuardReporter([](const QString &, const SourceWhere &) {});
+                            QPointer<QWidget> w = Windows::open(name, Windows::NonModal);
+                            MenuWindows::settle();   // a window that closes as it opens is gone after it
+                            TestDb::installGuardReporter();
+                            return w.data();
+                        }});
+    return out;
+}
+
+QWidget *menuWindow(const QString &caption)
+{
+    for (const MenuWindows::Item &item : MenuWindows::all())
+        if (item.caption == caption) {
+            QWidget *w = MenuWindows::open(item);
+            if (w && QTest::qWaitForWindowExposed(w))
+                MenuWindows::settleFrame(w);
+            return w;
+        }
+    return nullptr;
+}
+
+void masterRowFor(DataGrid *grid)
+{
+    if (DataGrid *master = grid->master(); master && !grid->masterSaved())
+        for (int r = 0; r < master->rowCount() && !grid->masterSaved(); ++r) {
+            master->setCurrentRow(r);
+            QCoreApplication::processEvents();
+        }
+}
+
 namespace {
 // the press on the window, as reachedThrough names it; false when the window shows no such button
 bool pressIn(QWidget *w, const QString &press)
@@ -175,6 +216,24 @@ void closeAll()
     MenuWindows::settle();
 }
 
+QString englishSentence(const QString &text)
+{
+    static const QRegularExpression words(u"(?<![\\w./\\\\-])[A-Za-z]+(?:,? [A-Za-z]+){2,}(?![\\w/\\\\-]|\\.\\w)"_s);
+    return words.match(text).captured(0);
+}
+
+namespace {
+// the messages shown that are in English, "<what>: says in English: <text>"
+QStringList englishShown(const QString &what)
+{
+    QStringList out;
+    for (const Messages::Shown &m : Messages::shown())
+        if (!englishSentence(m.text).isEmpty())
+            out << u"%1: says in English: %2"_s.arg(what, m.text.simplified());
+    return out;
+}
+}
+
 ButtonRun pressEveryButton(const QList<Target> &targets, const PressHooks &hooks)
 {
     ButtonRun run;
@@ -199,6 +258,7 @@ ButtonRun pressEveryButton(const QList<Target> &targets, const PressHooks &hooks
         QPointer<QWidget> w = openShown(t, catcher);
         if (Application::escapedCount() != escaped)
             run.failures << u"%1 (opening): %2"_s.arg(t.name, Application::lastEscaped());
+        run.failures << englishShown(t.name + u" (opening)"_s);
         if (!w) {
             const QList<Messages::Shown> said = Messages::shown();
             if (!said.isEmpty() && (said.last().icon == Messages::Information || said.last().icon == Messages::Warning))
@@ -258,6 +318,7 @@ ButtonRun pressEveryButton(const QList<Target> &targets, const PressHooks &hooks
                 hooks.after(w, pressing);
             if (Application::escapedCount() != escaped)
                 run.failures << u"%1 / %2: %3"_s.arg(t.name, caption, Application::lastEscaped());
+            run.failures << englishShown(pressing);
             run.notCentred << DialogCatcher::notCentred(catcher.take());
             return true;
         };

@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 
+class DataGrid;
 class QDateTimeEdit;
 class QWidget;
 class TestDb;
@@ -21,6 +22,16 @@ struct Target {
 };
 // every window the menu reaches
 QList<Target> menuTargets();
+// those, and every registered window no menu item opens (one a press opens: a catalogue's type list),
+// opened by its class name; such a window opened without what its opener gives it reads nothing the
+// opener would give: what the statement guard finds while it opens is no fault of the window (it then
+// shows no list)
+QList<Target> everyWindow();
+// the menu item's window, shown and framed; nullptr when nothing opened
+QWidget *menuWindow(const QString &caption);
+// a detail list takes rows only under a written row of its master: the master's rows made current in
+// turn until one is
+void masterRowFor(DataGrid *grid);
 // A window a manager reaches from a menu item through presses: the item's window opened, then each
 // press on the window the one before opened, a window a press opens modally opened non-modally
 // instead (so that the run drives it; the windows on the way stay open). A press is a button's
@@ -45,7 +56,8 @@ struct ButtonRun {
 };
 // opens each target, presses each enabled button of it in turn (opening the window again when a
 // press closed it) while every message takes its default answer and every window that opens is
-// declined; a press fails when an exception escaped to the application or the window did not open
+// declined; a press fails when an exception escaped to the application, a message it showed is in
+// English (englishSentence) or the window did not open
 // (a window that closes as it opens after an information or warning message is refused, not failed)
 // what a run does around each press (all optional): opened, on each window as it opens, before the
 // presses (a period to query); before a press, once its messages are cleared; after it, once what it
@@ -72,6 +84,10 @@ struct PressHooks {
     int choicePart = 0, choiceParts = 1;
 };
 ButtonRun pressEveryButton(const QList<Target> &targets, const PressHooks &hooks = {});
+// the first sentence of English words in a text (three words or more of letters only: the database's
+// or the recordset's own text, "Either BOF or EOF is True"); empty where there is none. A press that
+// shows one fails.
+QString englishSentence(const QString &text);
 
 // what breaks the screen rules on an open window: its frame outside the screen's available area,
 // its status bar or toolbar outside it or hidden, a visible input or button cut off (outside the
