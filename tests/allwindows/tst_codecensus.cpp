@@ -648,12 +648,7 @@ private slots:
         const CodeKeys::Code &code = *CodeKeys::of(grid->recordset().baseTable());
         const QString column = code.columns.first();
         const int stored = rowsOf(code);
-        const auto cellAt = [&](int row) {
-            const int c = grid->columnIndex(caption);
-            grid->viewOf(c)->scrollTo(grid->model()->index(row, c));
-            QCoreApplication::processEvents();
-            return grid->viewOf(c)->viewport()->mapToGlobal(grid->cellRect(row, c).center());
-        };
+        const auto cellAt = [&](int row) { return GridDriver::cellOnScreen(grid, row, caption); };
         const int line = grid->rowCount();
         Messages::clear();
         QCOMPARE(Keystrokes::activate(w), QString());

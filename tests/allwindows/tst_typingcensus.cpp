@@ -253,10 +253,7 @@ DataGrid *gridWith(QWidget *w, const QString &caption)
 // a click on a cell through the X server
 QString clickOnX(DataGrid *grid, int row, const QString &caption)
 {
-    const int c = grid->columnIndex(caption);
-    grid->viewOf(c)->scrollTo(grid->model()->index(row, c));
-    const QPoint at = grid->viewOf(c)->viewport()->mapToGlobal(grid->cellRect(row, c).center());
-    return Keystrokes::xdotool(grid, Keystrokes::clickAt(at), 0);
+    return Keystrokes::xdotool(grid, Keystrokes::clickAt(GridDriver::cellOnScreen(grid, row, caption)), 0);
 }
 
 enum Ending { Tab, Return, Escape, Click };

@@ -70,6 +70,8 @@ private Q_SLOTS:
     void wrongValueOnTheNewLine_data();
     void clickAboveTheNewLineAtTheBottom_data();
     void clickAboveTheNewLineAtTheBottom();
+    void leftPartFollowsTheHeight_data();
+    void leftPartFollowsTheHeight();
     void wrongValueOnTheNewLine();
 
 private:
@@ -1022,6 +1024,40 @@ void TstDataGrid::clickAboveTheNewLineAtTheBottom()
     QVERIFY(grid->recordset().isRowNew(line));
     QCOMPARE(grid->rowCount(), line + 1);
     QCOMPARE(grid->textAt(line - 1, "代码"), QString("K39"));
+}
+
+// the left part of a split list is as tall as the right part's rows, however the list is resized: taller,
+// its bottom rows lay past the list's edge where no scrolling brought them
+void TstDataGrid::leftPartFollowsTheHeight_data()
+{
+    QTest::addColumn<int>("height");
+    QTest::newRow("shorter") << 160;
+    QTest::newRow("taller") << 420;
+}
+
+void TstDataGrid::leftPartFollowsTheHeight()
+{
+    QFETCH(int, height);
+    for (int i = 0; i < 40; ++i)
+        DBConn().exec("insert into T (Code, Name) values (?, '丁')", {QString::asprintf("K%02d", i)});
+    openGrid();
+    grid->setAllowAdd(true);
+    grid->setFrozenColumns(2);
+    QCoreApplication::processEvents();
+    grid->resize(700, height);
+    QCoreApplication::processEvents();
+    QTableView *left = grid->viewOf(grid->columnIndex("代码")), *right = grid->viewOf(grid->columnIndex("名称"));
+    QVERIFY(left != right);
+    QCOMPARE(left->viewport()->height(), right->viewport()->height());
+    // the new line scrolled to is in view in both parts
+    const int line = grid->rowCount();
+    left->scrollTo(grid->model()->index(line, grid->columnIndex("代码")));
+    QCoreApplication::processEvents();
+    for (QTableView *v : {left, right}) {
+        const QRect cell = v->visualRect(grid->model()->index(line, grid->columnIndex(v == left ? "代码" : "名称")));
+        QVERIFY2(v->viewport()->rect().contains(cell.center()) && grid->rect().contains(grid->mapFromGlobal(v->viewport()->mapToGlobal(cell.center()))),
+                 qPrintable(u"%1 part"_s.arg(v == left ? u"left"_s : u"right"_s)));
+    }
 }
 
 QB_TEST_MAIN(TstDataGrid)

@@ -4,6 +4,7 @@
 #include "core/ui/DataGrid.h"
 #include "core/ui/FunctionWindow.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QHeaderView>
@@ -45,6 +46,24 @@ void clickCell(DataGrid *grid, int row, const QString &captionOrField)
     const int c = grid->columnIndex(captionOrField);
     grid->viewOf(c)->scrollTo(grid->model()->index(row, c));
     QTest::mouseClick(viewportOf(grid, captionOrField), Qt::LeftButton, {}, grid->cellRect(row, c).center());
+}
+
+QPoint cellOnScreen(DataGrid *grid, int row, const QString &captionOrField)
+{
+    const int c = grid->columnIndex(captionOrField);
+    QWidget *viewport = grid->viewOf(c)->viewport();
+    QPoint at;
+    // the point must lie in the viewport as the window is laid out now: a window resized as it opens
+    // lays its children out by a later event too
+    (void)QTest::qWaitFor(
+        [&] {
+            grid->viewOf(c)->scrollTo(grid->model()->index(row, c));
+            at = viewport->mapToGlobal(grid->cellRect(row, c).center());
+            QWidget *under = QApplication::widgetAt(at);
+            return under && (under == viewport || viewport->isAncestorOf(under));
+        },
+        5000);
+    return at;
 }
 
 void clickCellButton(DataGrid *grid, int row, const QString &captionOrField)

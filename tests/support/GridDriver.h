@@ -1,4 +1,5 @@
 #pragma once
+#include <QPoint>
 #include <QString>
 #include <Qt>
 
@@ -11,6 +12,10 @@ class FunctionWindow;
 // headers, types into a cell's editor and finishes it with Enter.
 namespace GridDriver {
 void clickCell(DataGrid *grid, int row, const QString &captionOrField);
+// the cell's centre on the screen, once the cell is scrolled into view and its window laid out there (a
+// row just added, and a window resized as it opens, are laid out by later events, which a busy machine
+// delays)
+QPoint cellOnScreen(DataGrid *grid, int row, const QString &captionOrField);
 void clickCellButton(DataGrid *grid, int row, const QString &captionOrField);
 void clickHeader(DataGrid *grid, const QString &captionOrField);
 void doubleClickCell(DataGrid *grid, int row, const QString &captionOrField);

@@ -611,6 +611,8 @@ void DataGrid::setFrozenColumns(int n)
         });
         connectViewSignals(v);
         m_view->installEventFilter(this);
+        // the right part's rows are laid out after the list's own resize: the left part follows them
+        m_view->viewport()->installEventFilter(this);
         m_frozen = v;
     }
     if (m_frozen)
@@ -645,8 +647,11 @@ bool DataGrid::eventFilter(QObject *o, QEvent *e)
         else if (e->type() == QEvent::MouseButtonRelease)
             m_headerPressed = false;
     }
-    if (m_nothing && o == m_view->viewport() && e->type() == QEvent::Resize)
-        m_nothing->setGeometry(m_view->viewport()->rect());
+    if (o == m_view->viewport() && e->type() == QEvent::Resize) {
+        if (m_nothing)
+            m_nothing->setGeometry(m_view->viewport()->rect());
+        applyFrozen();
+    }
     if (o == m_view && e->type() == QEvent::Resize)
         applyColumnsToView();   // the widths' limit follows the grid's width
     else if (o == m_view && e->type() == QEvent::LayoutRequest)
