@@ -633,9 +633,17 @@ void DataGrid::applyFrozen()
             width += m_view->columnWidth(c);
         }
     }
+    m_frozen->resize(width, m_frozen->height());
+    placeFrozen();
+}
+
+void DataGrid::placeFrozen()
+{
+    if (!m_frozen || m_frozenCount == 0)
+        return;
     const int f = m_view->frameWidth();
-    m_frozen->setGeometry(f + (m_view->verticalHeader()->isVisible() ? m_view->verticalHeader()->width() : 0), f, width,
-                          m_view->viewport()->height() + m_view->horizontalHeader()->height());
+    m_frozen->setGeometry(f + (m_view->verticalHeader()->isVisible() ? m_view->verticalHeader()->width() : 0), f,
+                          m_frozen->width(), m_view->viewport()->height() + m_view->horizontalHeader()->height());
 }
 
 bool DataGrid::eventFilter(QObject *o, QEvent *e)
@@ -650,7 +658,7 @@ bool DataGrid::eventFilter(QObject *o, QEvent *e)
     if (o == m_view->viewport() && e->type() == QEvent::Resize) {
         if (m_nothing)
             m_nothing->setGeometry(m_view->viewport()->rect());
-        applyFrozen();
+        placeFrozen();
     }
     if (o == m_view && e->type() == QEvent::Resize)
         applyColumnsToView();   // the widths' limit follows the grid's width

@@ -316,6 +316,7 @@ private:
     QTableView *m_frozen = nullptr;
     int m_frozenCount = 0;
     void applyFrozen();
+    void placeFrozen();   // the left part as tall as the right part's rows
     void connectViewSignals(QTableView *v);
     RecordsetModel *m_model;
     GridFooter *m_footer;
