@@ -31,14 +31,9 @@ const QHash<QString, double> &targets()
 }
 }
 
-double benchTarget(const char *name, double unlisted)
-{
-    return targets().value(QString::fromLatin1(name), unlisted);
-}
-
 bool benchResult(const char *name, double seconds, double ratio, double unlisted)
 {
-    const double target = benchTarget(name, unlisted);
+    const double target = targets().value(QString::fromLatin1(name), unlisted);
     std::printf("RESULT %s seconds=%.4f ratio=%.4f target_ratio=%.4f\n", name, seconds, ratio, target);
     std::fflush(stdout);
     // judged as printed, so that the line and the table agree

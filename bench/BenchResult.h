@@ -4,7 +4,6 @@
 // table. The ratio and its target are printed to four places, so that the table judges a line as the
 // benchmark did.
 
-// the line's target in bench/targets; `unlisted` for a line the file does not name
-double benchTarget(const char *name, double unlisted = 0);
-// prints the line; answers whether its ratio is within its target
+// prints the line with its target from bench/targets (`unlisted` for a line the file does not name);
+// answers whether its ratio is within its target
 bool benchResult(const char *name, double seconds, double ratio, double unlisted = 0);
