@@ -42,7 +42,8 @@ QList<GridColumn> frmCard_AC_Template::columns()
     QList<GridColumn> cols{
         GridColumn(u"ID"_s, u"ID"_s).hidden().locked(),
         GridColumn(u"序号"_s, u"Tno"_s),
-        GridColumn(kName, m_setup.nameField),
+        // a template is known by its name (the database holds none without one)
+        GridColumn(kName, m_setup.nameField).required(),
     };
     for (const auto &[caption, field] : std::as_const(m_setup.amounts))
         cols << GridColumn(caption, field);

@@ -77,7 +77,7 @@ frmMulti_Time::frmMulti_Time(QWidget *parent) : FunctionWindow(u"分时段价格
         GridColumn(u"ID"_s, u"ID"_s).hidden().locked(),
         GridColumn(kBandOfPrice, u"Multi_Time_ID"_s).hidden().locked(),
         GridColumn(u"PriceID"_s, u"PriceID"_s).hidden().locked(),
-        GridColumn(u"钟数"_s, u"ItemNum"_s),
+        GridColumn(u"钟数"_s, u"ItemNum"_s).required(),
         GridColumn(u"价格"_s, u"ItemPrice"_s),
         GridColumn(kMinutes, u"TimeLen"_s),
         GridColumn(u"登录人"_s, u"UserCode"_s),
@@ -327,9 +327,9 @@ void frmMulti_Time::bandCellUpdate(GridCellUpdate &e)
         if (m_bands->text(c).isEmpty())
             m_bands->setValue(c, u"00:00:00"_s);
     if ((e.caption == kStartDate || e.caption == kEndDate) && m_bands->text(e.caption).isEmpty()) {
-        // an emptied date is Null, not an empty text
-        storeNull(m_bands, e.field);
-        e.cancel = true;
+        // an emptied date is Null, not an empty text, written at once; the edit goes on with Null
+        e.cancel = !storeNull(m_bands, e.field);
+        e.newValue = QVariant();
     }
 }
 
@@ -370,8 +370,8 @@ void frmMulti_Time::priceCellUpdate(GridCellUpdate &e)
         return;
     }
     if (!m_prices->text(kBandOfPrice).isEmpty() && e.caption == kMinutes && m_prices->text(kMinutes).isEmpty()) {
-        storeNull(m_prices, u"TimeLen"_s);
-        e.cancel = true;
+        e.cancel = !storeNull(m_prices, u"TimeLen"_s);
+        e.newValue = QVariant();
         return;
     }
     if (m_prices->text(kBandOfPrice).isEmpty())

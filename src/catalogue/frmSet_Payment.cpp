@@ -1,6 +1,5 @@
 #include "frmSet_Payment.h"
 
-#include "core/data/ServerTime.h"
 #include "core/data/TextUtil.h"
 
 #include <QLabel>
@@ -86,14 +85,9 @@ void frmSet_Payment::fillRoleListNames()
 void frmSet_Payment::beforeCellUpdate(GridCellUpdate &e)
 {
     if (e.caption == kKind && e.newValue.toString().isEmpty()) {
-        // an emptied kind is Null at once, stamped, and the grid's own edit is dropped
-        Recordset &rs = m_grid->recordset();
-        rs.setValue(u"PayMentType"_s, QVariant());
-        rs.setValue(u"UserCode"_s, g().LoginUserCode);
-        rs.setValue(u"ModiTime"_s, GetServerTime());
-        // a refused write is reported by the grid; the row stays pending
-        m_grid->writeRowAt(m_grid->currentRow());
-        e.cancel = true;
+        // an emptied kind is Null, stamped, and written at once (after the edit) like any other change
+        e.newValue = QVariant();
+        m_grid->operatorStamp();
         return;
     }
     const bool noRate = e.caption == kRate ? e.newValue.toString().isEmpty() : m_grid->text(kRate).isEmpty();

@@ -26,8 +26,8 @@ frmSet_HouseOtherStatus::frmSet_HouseOtherStatus(QWidget *parent)
     TDBGrid1 = addGrid();
     TDBGrid1->setColumns({
         GridColumn(kId, u"ID"_s).hidden().locked(),
-        GridColumn(u"编号"_s, u"SortCode"_s),
-        GridColumn(u"名称"_s, u"StatusType"_s),
+        GridColumn(u"编号"_s, u"SortCode"_s).required(),
+        GridColumn(u"名称"_s, u"StatusType"_s).required(),
         GridColumn(kMinutes, u"DefaultTime"_s),
         // an empty translated drop-down: the cell's button opens the colour dialog
         GridColumn(kStatusColor, u"ShowColor"_s).values({}).dropDown().locked().button(),
@@ -55,11 +55,14 @@ frmSet_HouseOtherStatus::frmSet_HouseOtherStatus(QWidget *parent)
 void frmSet_HouseOtherStatus::beforeCellUpdate(GridCellUpdate &e)
 {
     if (e.caption == kMinutes && e.newValue.toString().isEmpty()) {
-        // emptied minutes are stored as Null at once
-        e.cancel = true;
+        // emptied minutes are stored as Null at once; the edit goes on with Null (no refusal: the cursor
+        // moves on as the key that ended it says)
         Recordset &rs = TDBGrid1->recordset();
-        if (TDBGrid1->currentRow() < 0)
+        if (TDBGrid1->currentRow() < 0) {
+            e.cancel = true;
             return;
+        }
+        e.newValue = QVariant();
         rs.setValue(u"DefaultTime"_s, QVariant());
         rs.setValue(u"UserCode"_s, loginUser());
         rs.setValue(u"ModiTime"_s, ClockText(true));

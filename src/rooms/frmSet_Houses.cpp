@@ -32,7 +32,8 @@ frmSet_Houses::frmSet_Houses(QWidget *parent) : FunctionWindow(u"设置房间"_s
         GridColumn(kRoomNo, u"HouseCode"_s),
         GridColumn(kRoomType, u"HouseType"_s)
             .valuesFrom(u"Select HouseType, TypeName From HouseTypes"_s)
-            .dropDown(),
+            .dropDown()
+            .required(),
         GridColumn(kBeds, u"BedNum"_s),
         GridColumn(u"房间描述"_s, u"ExPlain"_s),
         GridColumn(u"可并房"_s, u"UnAllowLock"_s).checkBox().align(Qt::AlignCenter),
@@ -49,8 +50,9 @@ frmSet_Houses::frmSet_Houses(QWidget *parent) : FunctionWindow(u"设置房间"_s
     m_grid->setAutoStamp(true, false);   // rooms are stamped with the workstation clock
     m_grid->onBeforeCellUpdate([this](GridCellUpdate &e) {
         if (m_grid->isOnNewRowLine() || m_grid->recordset().isNewRow()) {
-            if (e.caption != kRoomType && m_grid->value(kRoomType).toString().isEmpty())
-                m_grid->setValue(kRoomType, u"1"_s);   // the column's default
+            // the column's default, where a room type holds it: else the room waits for its type
+            if (e.caption != kRoomType && m_grid->value(kRoomType).toString().isEmpty() && defaultTypeListed())
+                m_grid->setValue(kRoomType, u"1"_s);
         }
         if (m_grid->text(kBeds).isEmpty()) {
             if (e.caption == kBeds)
@@ -70,6 +72,12 @@ frmSet_Houses::frmSet_Houses(QWidget *parent) : FunctionWindow(u"设置房间"_s
     fillMissingMnemonics(key);
     m_grid->setRecordset(DBConn().queryEditable(u"Select * From Houses Order By HouseCode"_s,
                                                 u"Houses"_s, key));
+}
+
+bool frmSet_Houses::defaultTypeListed()
+{
+    const QList<GridValueItem> &types = m_grid->column(kRoomType).valueItems;
+    return std::any_of(types.cbegin(), types.cend(), [](const GridValueItem &t) { return t.value.toString() == u"1"_s; });
 }
 
 void frmSet_Houses::fillMissingMnemonics(const QString &key)

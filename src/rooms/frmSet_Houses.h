@@ -7,9 +7,10 @@ class frmSet_Houses : public FunctionWindow {
 public:
     explicit frmSet_Houses(QWidget *parent = nullptr);
     DataGrid *grid() const { return m_grid; }
-    // the room-type column's list, rebuilt after the room-type window closes
 
 private:
+    // the column's default type "1" is one of the listed room types
+    bool defaultTypeListed();
     static void fillMissingMnemonics(const QString &key);
     void openRoomTypes();
     void printPreview();

@@ -12,7 +12,7 @@ frmSet_Place::frmSet_Place(QWidget *parent) : FunctionWindow(u"设置其它地�
     TDBGrid1 = addGrid();
     TDBGrid1->setColumns({
         GridColumn(u"ID"_s, u"ID"_s).hidden().locked(),
-        GridColumn(u"计算机名"_s, u"ComputerName"_s),
+        GridColumn(u"计算机名"_s, u"ComputerName"_s).required(),
         GridColumn(u"控制器号"_s, u"ControlCode"_s),
         GridColumn(u"地点描述"_s, u"Place_Remark"_s),
         GridColumn(u"修改人"_s, u"UserCode"_s),

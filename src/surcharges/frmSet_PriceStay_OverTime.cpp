@@ -34,7 +34,7 @@ frmSet_PriceStay_OverTime::frmSet_PriceStay_OverTime()
     // given here is the temporary leave's
     m_grid->setColumns({
         GridColumn("ID", "ID").hidden().locked(),
-        GridColumn("收费项目", "PriceID").dropDown(),
+        GridColumn("收费项目", "PriceID").dropDown().required(),
         GridColumn(kOverTimeHandTypes, "HandTypeList").locked().button(),
         GridColumn(kKind, "StayType").values({{0, "逗留"}, {1, "临时离开"}, {2, "过夜费"}}).dropDown(),
         GridColumn(kHours, "OverTime_Hours"),

@@ -296,7 +296,9 @@ void TstPrice::treeNestsAndFilters()
     QCOMPARE(shownIds(), (QStringList{"P5", "P6"}));
     clickNode("ALL");
     QCOMPARE(shownIds().size(), 7);
-    QCOMPARE(w->counterLabel()->text(), QString("记录: 1/7"));
+    // the item the list was on (P5, the first of "no type") stays current among all items
+    QCOMPARE(w->counterLabel()->text(), QString("记录: 5/7"));
+    QCOMPARE(w->grid()->value("PriceID").toString(), QString("P5"));
     // the value list of "项目类别" shows names, a deleted type's id stays visible
     QCOMPARE(w->grid()->textAt(rowOf("P4"), "项目类别"), QString("按摩"));
     QCOMPARE(w->grid()->textAt(rowOf("P7"), "项目类别"), QString("孤儿"));

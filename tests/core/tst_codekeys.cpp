@@ -207,7 +207,7 @@ void TstCodeKeys::secondRowOfACodeRefused()
 }
 
 // a row keeps its own code in another spelling and is written with other changes where an older second
-// row holds its code too; rows without a code are no second row of one
+// row holds its code too; rows without a code are no second row of one, and no row is written without one
 void TstCodeKeys::rowOwnCodeAndBlanksTaken()
 {
     DBConn().exec(u"insert into Prices (PriceID,PriceName) values ('a01','足浴')"_s);
@@ -221,14 +221,32 @@ void TstCodeKeys::rowOwnCodeAndBlanksTaken()
     rooms.moveFirst();
     rooms.setValue(u"ExPlain"_s, u"东"_s);
     rooms.update();
-    rooms.addNew();
-    rooms.setValue(u"ExPlain"_s, u"丙"_s);
+    // a row another station stored without a code is written without one as long as its code stays
+    rooms.moveNext();
+    rooms.moveNext();
+    rooms.setValue(u"ExPlain"_s, u"丁"_s);
     rooms.update();
-    rooms.addNew();
-    rooms.setValue(u"HouseCode"_s, u" "_s);
-    rooms.update();
-    QCOMPARE(TestDb::rows(u"select ExPlain from Houses order by ID"_s),
-             (QStringList{u"东"_s, u"南"_s, u"甲"_s, u"乙"_s, u"丙"_s, u"null"_s}));
+    // no row is written without its code: none, blanks alone, a tab or a full-width blank
+    for (const QVariant &code : {QVariant(), QVariant(u" "_s), QVariant(u"\t"_s), QVariant(u"\u3000"_s)}) {
+        rooms.addNew();
+        rooms.setValue(u"ExPlain"_s, u"丙"_s);
+        rooms.setValue(u"HouseCode"_s, code);
+        try {
+            rooms.update();
+            QFAIL("a room without its code was written");
+        } catch (const ValueRequired &e) {
+            QCOMPARE(e.column(), u"HouseCode"_s);
+            QCOMPARE(e.text(), u"房号不能为空，请输入房号！"_s);
+        }
+        rooms.cancelUpdate();
+    }
+    // nor is a written row's code changed to nothing
+    rooms.moveFirst();
+    rooms.setValue(u"HouseCode"_s, u"\u3000 "_s);
+    QVERIFY_THROWS_EXCEPTION(ValueRequired, rooms.update());
+    rooms.cancelUpdate();
+    QCOMPARE(TestDb::rows(u"select ExPlain from Houses order by ID"_s), (QStringList{u"东"_s, u"南"_s, u"丁"_s, u"乙"_s}));
+    QCOMPARE(TestDb::rows(u"select HouseCode from Houses where ID=1"_s), QStringList{u"102"_s});
 
     // a staff member who has left gives the number up; one leaving keeps it alone
     DBConn().exec(catalogueOf(u"S_Employee"_s).setup);

@@ -29,6 +29,7 @@ private Q_SLOTS:
     void cleanup();
     void loadFillsMissingMnemonics();
     void editingFillsBedsMnemonicAndStamp();
+    void listedDefaultTypeAndNoRoomWithoutItsNumber();
     void typeListShowsNamesAndBareCodes();
     void roomTypeWindowRebuildsTypeList();
     void deleteAsks();
@@ -112,16 +113,44 @@ void TstRoomsRegister::editingFillsBedsMnemonicAndStamp()
     clickCell(grid, 0, "房号");
     QCOMPARE(DBConn().scalar("select BedNum from Houses where HouseCode='A01'").toInt(), 2);
     QCOMPARE(DBConn().scalar("select Depart_Name from Houses where HouseCode='A01'").toString(), QString("桑拿部"));
-    // a new room: type 1 by default, one bed
+    // a new room: no type "1" is listed, so it waits for its type; one bed
     const int newLine = grid->rowCount();
     QVERIFY(typeInto(grid, newLine, "房号", "C3"));
+    Messages::clear();
+    clickCell(grid, 0, "房号");
+    QCOMPARE(Messages::lastText(), QString("房间类型不能为空，请输入房间类型！"));
+    QCOMPARE(grid->currentRow(), newLine);
+    QCOMPARE(DBConn().scalar("select count(*) from Houses where HouseCode='C3'").toInt(), 0);
+    QVERIFY(chooseIn(grid, newLine, "房间类型", "普通房"));
     clickCell(grid, 0, "房号");
     Recordset r = DBConn().query("select * from Houses where HouseCode='C3'");
     QCOMPARE(r.recordCount(), 1);
-    QCOMPARE(r.text("HouseType"), QString("1"));
+    QCOMPARE(r.text("HouseType"), QString("02"));
     QCOMPARE(r.value("BedNum").toInt(), 1);
     QCOMPARE(r.text("HelpTxt"), QString("C3"));
     QVERIFY(r.isNull("Depart_Name"));
+}
+
+// where a type "1" is listed a new room takes it; a line given a value and no room number is never stored
+void TstRoomsRegister::listedDefaultTypeAndNoRoomWithoutItsNumber()
+{
+    DBConn().exec("insert into HouseTypes (HouseType, TypeName) values ('1','标准间')");
+    auto *w = openRegister();
+    DataGrid *grid = w->grid();
+    const int newLine = grid->rowCount();
+    QVERIFY(typeInto(grid, newLine, "房号", "C5"));
+    clickCell(grid, 0, "房号");
+    QCOMPARE(DBConn().scalar("select HouseType from Houses where HouseCode='C5'").toString(), QString("1"));
+    const int rooms = DBConn().scalar("select count(*) from Houses").toInt();
+    QVERIFY(typeInto(grid, newLine + 1, "床位数", "2"));
+    Messages::clear();
+    clickCell(grid, 0, "房号");
+    QCOMPARE(Messages::lastText(), QString("房号不能为空，请输入房号！"));
+    QCOMPARE(grid->currentRow(), newLine + 1);
+    QTRY_COMPARE(grid->currentColumn(), grid->columnIndex("房号"));   // the cursor in the code cell
+    QTest::keyClick(grid->view(), Qt::Key_Escape);
+    QCOMPARE(grid->rowCount(), newLine + 1);
+    QCOMPARE(DBConn().scalar("select count(*) from Houses").toInt(), rooms);
 }
 
 void TstRoomsRegister::typeListShowsNamesAndBareCodes()

@@ -72,6 +72,8 @@ void TstStayOverTime::intervalBounds()
     QFETCH(QString, message);
     open();
     DataGrid *grid = w->grid();
+    if (message.isEmpty())
+        QVERIFY(GridDriver::chooseIn(grid, 0, u"收费项目"_s, "01 足浴"));   // no row is written without its item
     QVERIFY(GridDriver::typeInto(grid, 0, u"隔 n 小时计费一次"_s, typed));
     QCoreApplication::processEvents();
     if (message.isEmpty()) {
@@ -92,16 +94,24 @@ void TstStayOverTime::firstEditFillsDefaults()
 {
     open();
     DataGrid *grid = w->grid();
-    QVERIFY(GridDriver::typeInto(grid, 0, u"超时小时数"_s, "-3"));   // no bound of its own
-    QVERIFY(grid->writeRow());
-    QCOMPARE(TestDb::rows("select StayType,OverTime_Hours,MaxNum,UserCode from Prices_Stay_OverTime"),
-             QStringList{"0 -3 0 008"});
-    QVERIFY(GridDriver::chooseIn(grid, 1, u"收费项目"_s, "01 足浴"));
+    // a new line given its hours and no item: refused as it is left, in the column's words
+    QVERIFY(GridDriver::typeInto(grid, 0, u"超时小时数"_s, "3"));
+    QVERIFY(!grid->writeRow());
+    QCOMPARE(Messages::lastText(), u"收费项目不能为空，请输入收费项目！"_s);
+    QCOMPARE(TestDb::rows("select count(*) from Prices_Stay_OverTime"), QStringList{"0"});
+    QVERIFY(grid->takeBackRow());
+    QVERIFY(GridDriver::chooseIn(grid, 0, u"收费项目"_s, "01 足浴"));
     QCOMPARE(offered(grid, u"收费项目"_s), (QStringList{"01 足浴", "02 按摩", "03 桑拿"}));
     QVERIFY(grid->writeRow());
-    QCOMPARE(TestDb::rows("select PriceID,StayType,OverTime_Hours,MaxNum from Prices_Stay_OverTime where PriceID='01'"),
-             QStringList{"01 0 12 0"});
+    QCOMPARE(TestDb::rows("select PriceID,StayType,OverTime_Hours,MaxNum,UserCode from Prices_Stay_OverTime"),
+             QStringList{"01 0 12 0 008"});
     QVERIFY(!TestDb::rows("select ModiTime from Prices_Stay_OverTime where PriceID='01'").first().startsWith("null"));
+    // a length of time is never negative
+    Messages::clear();
+    GridDriver::typeInto(grid, 0, u"超时小时数"_s, "-3");
+    QCOMPARE(Messages::lastText(), u"超时小时数不能为负数，请重输！"_s);
+    QVERIFY(grid->writeRow());
+    QCOMPARE(TestDb::rows("select OverTime_Hours from Prices_Stay_OverTime"), QStringList{"12"});
 }
 
 void TstStayOverTime::refusedEditOfStoredRowIsNotStamped()

@@ -54,15 +54,10 @@ const QList<Code> &described()
         {u"Contracts"_s, {u"ContractNo"_s}, u"合约单位"_s, u"合约号"_s, u"ContractName"_s},
         {u"Coupon_SellTemplate"_s, {u"Tno"_s}, u"优惠券出售模板"_s, u"模板编号"_s, u"TemplateName"_s},
         // a top-level department (an information-code kind) is its kind with an empty code
-        {u"S_Depart"_s, {u"Kind"_s, u"Code"_s}, u"部门"_s, u"部门代码"_s, u"Name"_s},
-        {u"MS_Code"_s, {u"Kind"_s, u"Code"_s}, u"信息代码"_s, u"代码"_s, u"Name"_s},
+        {u"S_Depart"_s, {u"Kind"_s, u"Code"_s}, u"部门"_s, u"部门代码"_s, u"Name"_s, {}, true},
+        {u"MS_Code"_s, {u"Kind"_s, u"Code"_s}, u"信息代码"_s, u"代码"_s, u"Name"_s, {}, true},
     };
     return c;
-}
-
-bool isBlank(const QVariant &v)
-{
-    return v.isNull() || (v.typeId() == QMetaType::QString && v.toString().trimmed().isEmpty());
 }
 
 QString shown(const QVariantList &code)
@@ -118,6 +113,11 @@ QStringList keptApart(const BaseSchema::Table &t, bool *isKey = nullptr)
 
 } // namespace
 
+bool isBlank(const QVariant &v)
+{
+    return v.isNull() || (v.typeId() == QMetaType::QString && v.toString().trimmed().isEmpty());
+}
+
 const Code *of(const QString &table)
 {
     for (const Code &c : described())
@@ -136,6 +136,14 @@ QString typed(const QString &text, const QStringList &held)
 const QList<Code> &all()
 {
     return described();
+}
+
+QString missing(const Code &code, const QVariantList &values)
+{
+    for (qsizetype k = 0; k < code.columns.size() && k < values.size(); ++k)
+        if (isBlank(values.at(k)) && !(code.topEmpty && k == code.columns.size() - 1))
+            return code.columns.at(k);
+    return {};
 }
 
 QStringList undescribed()

@@ -29,6 +29,8 @@ struct Code {
     QString word;
     QString nameColumn;
     QString whileNull = {};
+    // the last column may be empty: the row is the top of its kind (a department kind)
+    bool topEmpty = false;
 };
 
 // the code of a table's rows; null for a table whose rows have none
@@ -39,6 +41,11 @@ const Code *of(const QString &table);
 QString typed(const QString &text, const QStringList &held = {});
 // every catalogue whose rows have a code
 const QList<Code> &all();
+// no value: Null, or a text of blanks alone (a tab, a full-width blank)
+bool isBlank(const QVariant &v);
+// the column of `values` (the code's columns in order) that is empty or only blanks where the code needs
+// a value; empty when the code is whole
+QString missing(const Code &code, const QVariantList &values);
 // the columns the schema keeps apart (a key that is no row id, a unique column) with no code described
 QStringList undescribed();
 

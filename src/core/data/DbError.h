@@ -176,8 +176,10 @@ private:
 // A row the database refuses because a column that must hold a value holds none: nothing was written.
 class ValueRequired : public DbError {
 public:
-    ValueRequired(const QString &table, const QString &column, const QString &sql = QString())
-        : DbError(messageFor(column), sql), m_table(table), m_column(column) {}
+    // named: what the manager calls the column, where no caption names it (the column's name else)
+    ValueRequired(const QString &table, const QString &column, const QString &sql = QString(),
+                  const QString &named = QString())
+        : DbError(messageFor(named.isEmpty() ? column : named), sql), m_table(table), m_column(column) {}
     // the refusal naming the column by the caption it is shown under (its name when none is known)
     QString message(const QString &caption) const { return messageFor(caption.isEmpty() ? m_column : caption); }
     const QString &table() const { return m_table; }

@@ -435,6 +435,12 @@ bool Recordset::isRowNew(int viewRow) const
     return d && viewRow >= 0 && viewRow < int(m_view.size()) && d->isNew[size_t(m_view[size_t(viewRow)])];
 }
 
+void Recordset::setRequired(const QString &field, const QString &named)
+{
+    if (const int f = d ? d->fieldIndex(field) : -1; f >= 0)
+        d->required.insert(f, named);
+}
+
 bool Recordset::hasDirtyRows() const
 {
     return d && !d->dirty.isEmpty();
@@ -466,6 +472,10 @@ void Recordset::writeRow(int row)
         d->isNew[size_t(row)] = 0;
         return;
     }
+    for (auto it = d->required.cbegin(); it != d->required.cend(); ++it)
+        if ((d->isNew[size_t(row)] || d->dirty.value(row).contains(it.key()))
+            && CodeKeys::isBlank(d->cols[size_t(it.key())].get(row)))
+            throw ValueRequired(d->table, d->names.at(it.key()), QString(), it.value());
     RecordSource &db = RecordSource::of(d->db);
     // a code written that another row holds is refused before anything is written, the read of its
     // holder and the write in one transaction so that no other station writes the code in between
@@ -475,6 +485,9 @@ void Recordset::writeRow(int row)
             const int f = d->fieldIndex(c);
             values << asColumnType(schemaColumn(d->table, c), d->cols[size_t(f)].get(row));
         }
+        // a catalogue's row is never written without its code
+        if (const QString column = CodeKeys::missing(*code, values); !column.isEmpty())
+            throw ValueRequired(d->table, column, QString(), code->word);
         const bool isNew = d->isNew[size_t(row)];
         const QVariantList own = isNew ? QVariantList() : storedKey(*d, row);
         db.inTransaction([&] {

@@ -75,6 +75,9 @@ public:
     bool isDirty() const;               // the current row has unwritten changes
     bool isRowDirty(int viewRow) const;
     bool isRowNew(int viewRow) const;   // added and not yet written
+    // a field a row is not written without: a new row, or one whose value was emptied, is refused
+    // (ValueRequired naming it as `named`) before anything is written
+    void setRequired(const QString &field, const QString &named);
     bool hasDirtyRows() const;
     // the row's key as the database holds it (before an unwritten change of the key); Null for a
     // row not yet written

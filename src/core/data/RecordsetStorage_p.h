@@ -330,6 +330,8 @@ struct RecordsetData {
     QHash<int, QSet<int>> dirty;
     // original key values of rows whose key changed
     QHash<int, QVariant> originalKey;
+    // fields a written row must hold a value in: column -> what the manager calls it
+    QHash<int, QString> required;
     // values as read of the changed cells of rows not yet written: row -> column -> value
     QHash<int, QHash<int, QVariant>> original;
     // unchanged cells a write of the row still checks (what its values were worked out from), as read

@@ -501,9 +501,17 @@ DataGrid::DataGrid(QWidget *parent) : QWidget(parent)
 
 // ---- columns
 
+void DataGrid::applyRequired()
+{
+    for (const GridColumn &col : m_model->columns())
+        if (col.mustHold && !col.field.isEmpty() && recordset().isOpen())
+            recordset().setRequired(col.field, col.caption);
+}
+
 void DataGrid::setColumns(const QList<GridColumn> &columns)
 {
     m_model->setColumns(columns);
+    applyRequired();
     m_fittedWidths.clear();
     m_ownWidths.clear();   // other columns
     fitColumnWidths();
@@ -1006,17 +1014,27 @@ std::function<QString()> DataGrid::keptGuard(int row, bool update, const QString
 
 void DataGrid::setRecordset(const Recordset &rs)
 {
-    if (recordset().isOpen())
-        writeRow();   // edited rows are written before the grid shows other rows
+    // edited rows are written before the grid shows other rows; a row refused goes only as the manager
+    // chooses, else the rows shown stay
+    if (recordset().isOpen() && !leaveRows())
+        return;
+    // the same editable list read anew keeps the manager's record (a recordset the caller placed
+    // elsewhere than its first row keeps that)
+    Place p = place();
+    const bool keep = rs.isEditable() && recordset().isOpen() && recordset().isEditable()
+        && recordset().baseTable().compare(rs.baseTable(), Qt::CaseInsensitive) == 0;
     m_told = {};
     m_guard = true;
     m_model->setRecordset(rs);
+    applyRequired();
     applyColumnsToView();
     loadValueLists();
     runColumnSetup(true);
     fitColumnWidths();
     m_guard = false;
-    refresh();
+    if (!keep || recordset().absolutePosition() > 1 || (!p.newLine && !findPlace(p, false)))
+        p.newLine = false;
+    showAt(p);
     tellUnshownFigures();
     // the window makes room for the rows and columns now in, once they are laid out
     if (isVisible())
@@ -1086,32 +1104,123 @@ Recordset &DataGrid::recordset() { return m_model->recordset(); }
 
 void DataGrid::refresh()
 {
+    // the recordset's current record, in the column the manager is in
+    Place p;
+    p.column = currentColumn();
+    p.newLine = isOnNewRowLine();
+    dropRefusedLine();
+    showAt(p);
+}
+
+void DataGrid::showAt(const Place &p)
+{
     m_guard = true;
     const int pos = recordset().absolutePosition();
     m_model->reload();
     applyColumnsToView();
-    if (pos > 0) {
-        m_view->setCurrentIndex(m_model->index(pos - 1, qMax(0, currentColumn())));
+    const int column = p.column >= 0 && p.column < columnCount() ? p.column : 0;
+    QModelIndex at;
+    if (p.newLine && m_model->hasNewRowLine())
+        at = m_model->index(m_model->rowCount() - 1, column);
+    else if (pos > 0)
+        at = m_model->index(pos - 1, column);
+    if (at.isValid()) {
+        m_view->setCurrentIndex(at);
+        viewOf(column)->scrollTo(at);
     }
     m_guard = false;
     Q_EMIT positionChanged();
     rowChange(-1);
 }
 
-void DataGrid::requery(const QString &findCriteria)
+DataGrid::Place DataGrid::place() const
 {
-    writeRow();
+    Place p;
+    p.column = currentColumn();
+    p.newLine = isOnNewRowLine();
+    const Recordset &rs = m_model->recordset();
+    const int row = currentRow();
+    if (row < 0 || row >= rs.recordCount())
+        return p;
+    p.storageRow = rs.sourceRow(row);
+    const QStringList key = rs.keyField().isEmpty() ? rs.fieldNames() : rs.keyField().split(u',');
+    for (const QString &name : key) {
+        const int f = rs.fieldIndex(name.trimmed());
+        const QVariant v = f >= 0 ? rs.valueAt(row, f) : QVariant();
+        if (f < 0 || (v.isNull() && !rs.keyField().isEmpty())) {   // a record not written has no key yet
+            p.fields.clear();
+            p.values.clear();
+            break;
+        }
+        p.fields << name.trimmed();
+        p.values << v;
+    }
+    return p;
+}
+
+bool DataGrid::findPlace(const Place &p, bool sameRows)
+{
     Recordset &rs = recordset();
-    rs.requery();
-    if (!findCriteria.isEmpty() && !rs.isEmpty()) {
-        try {
-            if (!rs.find(findCriteria))
-                rs.moveFirst();
-        } catch (const DbError &) {
-            rs.moveFirst();
+    int found = -1;
+    if (sameRows && p.storageRow >= 0) {
+        for (int r = 0; r < rs.recordCount() && found < 0; ++r)
+            if (rs.sourceRow(r) == p.storageRow)
+                found = r;
+    } else if (!p.fields.isEmpty()) {
+        QList<int> fields;
+        for (const QString &name : p.fields)
+            if (const int f = rs.fieldIndex(name); f >= 0)
+                fields << f;
+            else
+                return false;
+        for (int r = 0; r < rs.recordCount() && found < 0; ++r) {
+            bool same = true;
+            for (qsizetype k = 0; k < fields.size() && same; ++k)
+                same = rs.valueAt(r, fields.at(k)) == p.values.at(k);
+            if (same)
+                found = r;
         }
     }
-    refresh();
+    if (found < 0)
+        return false;
+    rs.setAbsolutePosition(found + 1);
+    return true;
+}
+
+void DataGrid::dropRefusedLine()
+{
+    if (!m_dropping.isValid())
+        return;
+    const int line = m_dropping.row();
+    m_dropping = QPersistentModelIndex();
+    if (line >= 0 && line < rowCount() && recordset().isRowNew(line)) {
+        m_guard = true;
+        m_model->dropNewRecord(line);
+        m_guard = false;
+    }
+}
+
+void DataGrid::requery(const QString &findCriteria)
+{
+    if (!leaveRows())
+        return;
+    Place p = place();
+    Recordset &rs = recordset();
+    rs.requery();
+    bool found = false;
+    if (!findCriteria.isEmpty() && !rs.isEmpty()) {
+        try {
+            found = rs.find(findCriteria);
+        } catch (const DbError &) {
+            found = false;
+        }
+    } else {
+        found = findPlace(p, false);
+    }
+    if (!found && !rs.isEmpty())
+        rs.moveFirst();
+    p.newLine = p.newLine && findCriteria.isEmpty();
+    showAt(p);
     tellUnshownFigures();
 }
 
@@ -1550,7 +1659,7 @@ void DataGrid::commitEditor()
 
 // ---- writing
 
-bool DataGrid::reportWriteError(int row, const QString &text, const QString &field)
+bool DataGrid::reportWriteError(int row, const QString &text, const QString &field, bool missing)
 {
     // the key or click that goes on from the row meets this refusal: it is told once
     if (m_justRefused < 0)
@@ -1563,10 +1672,18 @@ bool DataGrid::reportWriteError(int row, const QString &text, const QString &fie
     // to leave it: a grid that writes each cell at once refuses it again at every cell typed in it
     const bool again = m_told.row == row && m_told.text == e.text && !m_leaving;
     m_justRefusedQuiet = again;
-    if (!e.text.isEmpty() && !again)   // a handler that told it already empties it
+    // (leaveRows tells it with its question)
+    if (!e.text.isEmpty() && !again && !m_settling)   // a handler that told it already empties it
         Messages::critical(this, e.text);
     if (!e.text.isEmpty())
         m_told = {row, e.text, field};
+    // a value missing: the cursor goes to its cell in the row, once the key or click that met the
+    // refusal is over (unless the manager is typing in the row already)
+    if (const int c = missing ? columnIndex(field) : -1; c >= 0 && m_model->column(c).visible)
+        QMetaObject::invokeMethod(this, [this, c, at = QPersistentModelIndex(m_model->index(row, 0))] {
+            if (at.isValid() && m_view->currentIndex().row() == at.row())
+                placeCursor(at.row(), c);
+        }, Qt::QueuedConnection);
     return false;
 }
 
@@ -1603,7 +1720,8 @@ bool DataGrid::writeRowAt(int row)
     } catch (const CodeTaken &e) {
         return reportWriteError(row, e.message(captionOf(e.column())), e.column());
     } catch (const ValueRequired &e) {
-        return reportWriteError(row, e.message(captionOf(e.column())), e.column());
+        const QString caption = captionOf(e.column());
+        return reportWriteError(row, caption.isEmpty() ? e.text() : e.message(caption), e.column(), true);
     } catch (const NumberRefused &e) {
         const int c = columnIndex(e.column());
         return reportWriteError(row, e.message(c >= 0 ? m_model->column(c).caption : QString()), e.column());
@@ -1641,9 +1759,44 @@ QString DataGrid::captionOf(const QString &field) const
     return caption;
 }
 
-bool DataGrid::takeBackRow()
+bool DataGrid::takeBackRow() { return takeBackRowAt(currentRow()); }
+
+bool DataGrid::leaveRows()
 {
-    const int row = currentRow();
+    if (!recordset().isOpen())
+        return true;
+    commitEditor();
+    dropRefusedLine();
+    Recordset &rs = recordset();
+    // a row written or dropped is clean: each pass settles one, the current row first
+    while (rs.hasDirtyRows()) {
+        int row = currentRow();
+        for (int r = 0; (row < 0 || !rs.isRowDirty(row)) && r < rs.recordCount(); ++r)
+            row = r;
+        if (row < 0 || !rs.isRowDirty(row))
+            break;
+        m_settling = true;
+        const bool written = writeRowAt(row);
+        m_settling = false;
+        if (written)
+            continue;
+        const QString why = m_told.row == row ? m_told.text : QString();
+        m_guard = true;
+        setCurrentRow(row);
+        m_guard = false;
+        rs.setAbsolutePosition(row + 1);
+        Q_EMIT positionChanged();
+        const QString ask = (why.isEmpty() ? QString() : why + u"\n\n"_s)
+            + u"这一行的修改还没有保存。选“是”回到这一行修改，选“否”放弃这一行的修改。"_s;
+        if (Messages::question(this, ask))
+            return false;
+        takeBackRowAt(row);
+    }
+    return true;
+}
+
+bool DataGrid::takeBackRowAt(int row)
+{
     Recordset &rs = recordset();
     if (row < 0 || !rs.isRowDirty(row))
         return false;
@@ -1783,15 +1936,18 @@ void DataGrid::sortBy(const QString &field, const QString &order)
     m_sortOrder = order;
     if (field.isEmpty())
         return;
-    if (!writeRow())
+    if (!leaveRows())
         return;
+    // the manager's record stays current, in the manager's column, wherever the sort puts it
+    const Place p = place();
     try {
         recordset().setSort(field + u' ' + order);
     } catch (const DbError &) {
         return;
     }
-    recordset().moveFirst();
-    refresh();
+    if (!findPlace(p, true))
+        recordset().moveFirst();
+    showAt(p);
 }
 
 // ---- events

@@ -185,6 +185,10 @@ public:
     // whose write was refused): a new row goes, a changed row shows again what was read; false when
     // the row holds nothing unwritten
     bool takeBackRow();
+    // Before the rows go (a reload, the window's close): every edited row is written; a row whose write
+    // is refused is told again, and the manager goes back to it (false: the row current, nothing
+    // dropped) or drops its change
+    bool leaveRows();
 
     // ---- sort (the header-click toggle)
     void toggleSort(int column);
@@ -283,18 +287,41 @@ private:
     bool refuseCell(int row, int column, bool newLine, const QString &message);
     // the current cell, without opening an editor (none while one is open)
     void placeCursor(int row, int column);
+    // The record and column the manager is on, found again once the rows are sorted or loaded anew: by
+    // the record itself while the rows stay (a sort, a filter), else by its key (all its values in a
+    // list without one), never by its row number
+    struct Place {
+        int column = -1;
+        bool newLine = false;      // the new-record line
+        int storageRow = -1;
+        QStringList fields;
+        QVariantList values;
+    };
+    Place place() const;
+    // the place's record made the recordset's current one; false where the rows hold it no more
+    bool findPlace(const Place &p, bool sameRows);
+    // shows the rows again with the recordset's current record current, in the place's column (on the
+    // new-record line where the place is)
+    void showAt(const Place &p);
+    // the new record refused at its first cell goes at once: the rows are about to be loaded anew
+    void dropRefusedLine();
+    bool takeBackRowAt(int row);
+    bool m_settling = false;   // leaveRows writes: a refusal is told as its question
     bool m_refusing = false;                 // a cell refused, its cursor not yet back in it
     QPersistentModelIndex m_dropping;        // a new record refused at its first cell, not to be written
     void onCurrentChanged(const QModelIndex &current, const QModelIndex &previous);
     void headerClicked(int column);
     bool beforeEdit(const QModelIndex &index);
     void applyColumnsToView();
+    // the columns declared required: the recordset writes no row without them
+    void applyRequired();
     void showFooterFigures();
     void fireCellButton(int column);
     void updateStyleHook();
     int requireColumn(const QString &captionOrField) const;
     // a refused write told (field: the column the refusal names, when it names one)
-    bool reportWriteError(int row, const QString &text, const QString &field = QString());
+    // (missing: the field holds no value it must; the cursor goes to its cell)
+    bool reportWriteError(int row, const QString &text, const QString &field = QString(), bool missing = false);
     void rowChange(int previousRow);
     void loadValueLists();
     void followMaster();

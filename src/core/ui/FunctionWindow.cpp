@@ -519,9 +519,13 @@ void FunctionWindow::showEvent(QShowEvent *e)
 
 void FunctionWindow::closeEvent(QCloseEvent *e)
 {
-    // edited rows are written when the window closes, in every grid it holds; a failure is reported
+    // edited rows are written when the window closes, in every grid it holds; a row refused is told
+    // again and the window stays open where the manager goes back to it
     for (DataGrid *g : findChildren<DataGrid *>())
-        g->writeRow();
+        if (!g->leaveRows()) {
+            e->ignore();
+            return;
+        }
     QWidget::closeEvent(e);
 }
 

@@ -20,6 +20,7 @@ struct GridValueItem {
 //   GridColumn("类别", "PriceType").valuesFrom("select PriceType, TypeName from PricesType").dropDown()
 //   GridColumn("适用角色", "RoleList").locked().onButton([this] { ... })   // its own button handler
 //   GridColumn("初始密码", "PassWord").masked()          // "******", never printed or exported
+//   GridColumn("计算机名", "ComputerName").required()    // no row written without it
 //
 // Display formats: date and time patterns applied to stored date texts (a date or a date-time in the
 // one form of DateForm through dateTime() and date(), a month, day and time through monthDay(), a
@@ -48,6 +49,7 @@ struct GridColumn {
     bool textTip = false;       // a cell's whole text is its tooltip (narrow columns)
     bool secret = false;        // shows a mask, never the value; left out of prints and exports
     bool asStored = false;      // a number shown as held, not as money (a rate or a count in a money column)
+    bool mustHold = false;      // a row is not written while the column is empty (required)
     QVariant checkedValue = 1;
     QVariant uncheckedValue = 0;
     Qt::Alignment alignment = {};   // default: numbers right, texts left
@@ -69,6 +71,9 @@ struct GridColumn {
     GridColumn &hidden(bool h = true) { visible = !h; return *this; }
     GridColumn &locked(bool l = true) { readOnly = l; return *this; }
     GridColumn &button(bool b = true) { hasButton = b; return *this; }
+    // a row is written only with a value here: a new row, or one whose value was emptied, is refused
+    // ("…不能为空，请输入…！") with the cursor in this cell
+    GridColumn &required(bool on = true) { mustHold = on; return *this; }
     // a text, or a number shown as the column shows its cells ("500" under money: "500.00")
     GridColumn &footer(const QString &t);
     GridColumn &width(int px) { widthPx = px; return *this; }
