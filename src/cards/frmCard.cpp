@@ -275,7 +275,8 @@ void frmCard::cancelLoss()
     m_grid->setValue(u"LostDate"_s, QVariant());
     m_grid->setValue(u"LostReason"_s, QVariant());
     // a failed write has been shown with the database's text; the list shows what is stored
-    m_grid->writeRow();
+    if (!m_grid->writeRow())
+        m_grid->takeBackRow();
     requeryList(here);
 }
 

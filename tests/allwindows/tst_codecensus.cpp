@@ -219,6 +219,10 @@ bool typeCode(const CodeGrid &g, int row, const QString &text, bool alone = fals
             if (sc.name.compare(col.field, Qt::CaseInsensitive) == 0 && sc.notNull && sc.defaultValue.isEmpty()
                 && !SqlGuard::isNumberType(sc.type) && g.grid->text(col.caption).isEmpty())
                 GridDriver::typeInto(g.grid, g.grid->currentRow(), col.caption, u"甲"_s);
+        // a value the list requires, picked from its list (a room's type)
+        if (g.grid && col.mustHold && g.grid->text(col.caption).isEmpty() && !col.valueItems.isEmpty())
+            GridDriver::chooseIn(g.grid, g.grid->currentRow(), col.caption,
+                                 col.translate ? col.valueItems.first().text : col.valueItems.first().value.toString());
     }
     if (g.grid)
         g.grid->writeRow();

@@ -16,6 +16,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
@@ -259,6 +260,68 @@ QString clickOnX(DataGrid *grid, int row, const QString &caption)
 enum Ending { Tab, Return, Escape, Click };
 const QStringList kEndings{u"Tab"_s, u"Return"_s, u"Escape"_s, u"a click on another row"_s};
 
+// a click on a column's header through the X server
+QString headerOnX(DataGrid *grid, const QString &caption)
+{
+    const int c = grid->columnIndex(caption);
+    QHeaderView *h = grid->viewOf(c)->horizontalHeader();
+    const QPoint at = h->viewport()->mapToGlobal(QPoint(h->sectionViewportPosition(c) + h->sectionSize(c) / 2, h->height() / 2));
+    return Keystrokes::xdotool(grid, Keystrokes::clickAt(at), 0);
+}
+
+// the window's 刷 新 button (its caption read without blanks); null where it has none
+QAbstractButton *refreshButton(QWidget *w)
+{
+    for (QAbstractButton *b : MenuWindows::buttons(w, true))
+        if (QString(MenuWindows::captionOf(b)).remove(u' ') == u"刷新"_s)
+            return b;
+    return nullptr;
+}
+
+// the record a view row holds, as the manager knows it: its key as stored (its values where the list has
+// no key)
+QString recordAt(DataGrid *grid, int row)
+{
+    const Recordset &rs = grid->recordset();
+    if (row < 0 || row >= rs.recordCount())
+        return {};
+    if (!rs.keyField().isEmpty() && !rs.storedKeyAt(row).isNull())
+        return rs.storedKeyAt(row).toString();
+    QStringList values;
+    for (int f = 0; f < rs.fieldCount(); ++f)
+        values << rs.valueAt(row, f).toString();
+    return values.join(u'|');
+}
+
+// the column of a catalogue's code the list shows (CodeKeys, a code of one column), else its first
+// column declared required; -1 where it has neither
+int codeColumn(DataGrid *grid)
+{
+    const CodeKeys::Code *code = CodeKeys::of(grid->recordset().baseTable());
+    for (int c : typedColumns(grid))
+        if (code && code->columns.size() == 1 && code->columns.last().compare(grid->column(c).field, Qt::CaseInsensitive) == 0)
+            return c;
+    for (int c = 0; c < grid->columnCount(); ++c)
+        if (grid->column(c).mustHold && grid->column(c).visible && !grid->column(c).field.isEmpty())
+            return c;
+    return -1;
+}
+
+// a typed column other than the code, taking a text or a number (not a date), and what a manager types
+// into it there; -1 where there is none
+int otherColumn(DataGrid *grid, int code, QString *typed)
+{
+    const QString table = grid->recordset().baseTable();
+    for (int c : typedColumns(grid)) {
+        const BaseSchema::Column *sc = schemaColumn(table, grid->column(c).field);
+        if (c == code || !sc || SqlGuard::isDateTimeType(sc->type))
+            continue;
+        *typed = SqlGuard::isNumberType(sc->type) ? u"1"_s : u"测"_s;
+        return c;
+    }
+    return -1;
+}
+
 } // namespace TypingCensus
 
 using namespace TypingCensus;
@@ -384,6 +447,355 @@ private slots:
         QCOMPARE(Keystrokes::xdotool(w, {u"key"_s, u"Escape"_s}, 1), QString());
         QCOMPARE(grid->rowCount(), line);
         QCOMPARE(*rowsOf(u"PayMents"_s), before);
+    }
+
+    // On a desktop, keys through the X server: a name being typed into the second row, a header click (or
+    // 刷 新), "9" and Tab: no row's code changes, and the key goes into the name of the record the manager
+    // was on
+    void placeThroughTheXServer_data()
+    {
+        QTest::addColumn<QString>("menuItem");
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("refresh");
+        QTest::newRow("payments") << u"设置付款方式"_s << u"代码"_s << u"名称"_s << false;
+        QTest::newRow("items") << u"设置消费项目"_s << u"项目代码"_s << u"项目名称"_s << false;
+        QTest::newRow("items, 刷 新") << u"设置消费项目"_s << u"项目代码"_s << u"项目名称"_s << true;
+        QTest::newRow("rooms") << u"设置房间"_s << u"房号"_s << u"房间描述"_s << false;
+        QTest::newRow("groups") << u"登记团体资料"_s << u"团体编号"_s << u"团体名称"_s << false;
+    }
+    void placeThroughTheXServer()
+    {
+        QFETCH(QString, menuItem);
+        QFETCH(QString, code);
+        QFETCH(QString, name);
+        QFETCH(bool, refresh);
+        if (!Keystrokes::onXServer())
+            QSKIP("on a desktop (desktop.py)");
+        auto db = WindowRuns::demoMonth();
+        QVERIFY2(db, "the demo month could not be made");
+        QPointer<QWidget> w = openActive(menuItem);
+        QVERIFY2(w, "the window did not open");
+        QPointer<DataGrid> grid = gridWith(w, code);
+        QVERIFY(grid && grid->rowCount() >= 2);
+        const QString table = grid->recordset().baseTable();
+        const QString field = grid->column(code).field;
+        const QString codes = u"select %1 from %2 order by %1"_s.arg(field, table);
+        const QStringList before = TestDb::rows(codes);
+        const QString record = recordAt(grid, 1);
+        Messages::setScripted(false);
+        KeysOnBoxes boxes;
+        QCOMPARE(clickOnX(grid, 1, name), QString());
+        QCOMPARE(Keystrokes::typeOnX(w, {}, 0, u"改"_s), QString());
+        if (refresh)
+            QCOMPARE(Keystrokes::xdotool(w, Keystrokes::clickAt(refreshButton(w)->mapToGlobal(refreshButton(w)->rect().center())), 0),
+                     QString());
+        else
+            QCOMPARE(headerOnX(grid, name), QString());
+        QVERIFY(boxes.settled(0));
+        QCOMPARE(Keystrokes::activate(w), QString());
+        QCOMPARE(Keystrokes::typeOnX(w, {}, 0, u"9"_s), QString());
+        QCOMPARE(Keystrokes::xdotool(w, {u"key"_s, u"Tab"_s}, 1), QString());
+        QVERIFY(boxes.settled(0));
+        Messages::setScripted(true);
+        QVERIFY2(w && grid, "the window is gone");
+        QCOMPARE(boxes.said, QStringList());
+        QCOMPARE(recordAt(grid, grid->currentRow()), record);
+        QCOMPARE(grid->text(name), u"9"_s);
+        QCOMPARE(grid->currentColumn(), grid->columnIndex(name) + 1);
+        QVERIFY(grid->writeRow());
+        QCOMPARE(TestDb::rows(codes), before);
+    }
+
+    // On a desktop, keys through the X server: a new line given one value and no code, then left by a click
+    // on the row above: refused in words, nothing stored; Escape takes the line back
+    void codeMissingThroughTheXServer_data()
+    {
+        QTest::addColumn<QString>("menuItem");
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("told");
+        QTest::newRow("rooms") << u"设置房间"_s << u"床位数"_s << u"2"_s << u"房号不能为空，请输入房号！"_s;
+        QTest::newRow("rooms without a type") << u"设置房间"_s << u"房号"_s << u"999"_s
+                                              << u"房间类型不能为空，请输入房间类型！"_s;
+        QTest::newRow("groups") << u"登记团体资料"_s << u"联系电话"_s << u"13800000000"_s
+                                << u"团体编号不能为空，请输入团体编号！"_s;
+        QTest::newRow("stay charges") << u"设置逗留或离开超时的附加费用"_s << u"超时小时数"_s << u"3"_s
+                                      << u"收费项目不能为空，请输入收费项目！"_s;
+        QTest::newRow("places") << u"设置其它地点信息"_s << u"地点描述"_s << u"前台"_s
+                                << u"计算机名不能为空，请输入计算机名！"_s;
+        QTest::newRow("top-up templates") << u"定义贵宾卡充值模板"_s << u"售价"_s << u"100"_s
+                                          << u"模板名称不能为空，请输入模板名称！"_s;
+        QTest::newRow("hand-tag types") << u"设置手牌类型"_s << u"手牌类型名称"_s << u"临时"_s
+                                        << u"手牌类型代码不能为空，请输入手牌类型代码！"_s;
+        QTest::newRow("payments, blanks") << u"设置付款方式"_s << u"代码"_s << u"   "_s << u"代码不能为空，请输入代码！"_s;
+    }
+    void codeMissingThroughTheXServer()
+    {
+        QFETCH(QString, menuItem);
+        QFETCH(QString, column);
+        QFETCH(QString, typed);
+        QFETCH(QString, told);
+        if (!Keystrokes::onXServer())
+            QSKIP("on a desktop (desktop.py)");
+        auto db = WindowRuns::demoMonth();
+        QVERIFY2(db, "the demo month could not be made");
+        QPointer<QWidget> w = openActive(menuItem);
+        QVERIFY2(w, "the window did not open");
+        QPointer<DataGrid> grid = gridWith(w, column);
+        QVERIFY(grid && grid->rowCount() >= 1);
+        const QString table = grid->recordset().baseTable();
+        const QStringList before = *rowsOf(table);
+        const int line = grid->rowCount();
+        Messages::setScripted(false);
+        KeysOnBoxes boxes;
+        QCOMPARE(clickOnX(grid, line, column), QString());
+        QCOMPARE(Keystrokes::typeOnX(w, {}, 0, typed), QString());
+        QCOMPARE(Keystrokes::xdotool(w, {u"key"_s, u"Tab"_s}, 1), QString());
+        QVERIFY(boxes.settled(0));
+        QCOMPARE(Keystrokes::activate(w), QString());
+        QCOMPARE(clickOnX(grid, line - 1, column), QString());
+        QVERIFY(boxes.settled(1));
+        QVERIFY2(w && grid, "the window is gone");
+        QVERIFY(!boxes.said.isEmpty());
+        for (const QString &said : std::as_const(boxes.said))
+            QCOMPARE(said, told);
+        QCOMPARE(grid->currentRow(), line);
+        QCOMPARE(*rowsOf(table), before);
+        QCOMPARE(Keystrokes::activate(w), QString());
+        QCOMPARE(Keystrokes::xdotool(w, {u"key"_s, u"Escape"_s, u"Escape"_s}, 2), QString());
+        Messages::setScripted(true);
+        QCOMPARE(grid->rowCount(), line);
+        QVERIFY(!grid->recordset().hasDirtyRows());
+        QCOMPARE(*rowsOf(table), before);
+    }
+
+    // On a desktop: a payment method's code refused (cash's A), a new name typed into the row, the window
+    // closed with Alt+F4: a box tells the row is not saved; Return goes back to the row, which keeps its
+    // name, the window open; then Escape takes the row back and the window closes without a word
+    void closeOverARefusedRowThroughTheXServer()
+    {
+        if (!Keystrokes::onXServer())
+            QSKIP("on a desktop (desktop.py)");
+        auto db = WindowRuns::demoMonth();
+        QVERIFY2(db, "the demo month could not be made");
+        QPointer<QWidget> w = openActive(u"设置付款方式"_s);
+        QVERIFY2(w, "the window did not open");
+        QPointer<DataGrid> grid = gridWith(w, u"代码"_s);
+        QVERIFY(grid && grid->rowCount() >= 2);
+        const QStringList before = *rowsOf(u"PayMents"_s);
+        const int row = grid->textAt(0, u"代码"_s) == u"A"_s ? 1 : 0;
+        Messages::setScripted(false);
+        KeysOnBoxes boxes;
+        QCOMPARE(clickOnX(grid, row, u"代码"_s), QString());
+        QCOMPARE(Keystrokes::typeOnX(w, {}, 0, u"A"_s), QString());
+        QCOMPARE(Keystrokes::xdotool(w, {u"key"_s, u"Tab"_s}, 1), QString());
+        QVERIFY(boxes.settled(1));
+        QCOMPARE(Keystrokes::activate(w), QString());
+        QCOMPARE(Keystrokes::typeOnX(w, {}, 0, u"银行卡甲"_s), QString());
+        QCOMPARE(Keystrokes::xdotool(w, {u"key"_s, u"Return"_s}, 1), QString());
+        QVERIFY(boxes.settled(1));
+        QCOMPARE(Keystrokes::activate(w), QString());
+        QCOMPARE(Keystrokes::xdotool(w, {u"key"_s, u"alt+F4"_s}, 0), QString());
+        QVERIFY(boxes.settled(2));
+        QVERIFY2(w && grid && w->isVisible(), "the window closed over the refused row");
+        QVERIFY2(boxes.said.last().contains(u"这一行的修改还没有保存"_s), qPrintable(boxes.said.last()));
+        QCOMPARE(grid->currentRow(), row);
+        QCOMPARE(grid->textAt(row, u"名称"_s), u"银行卡甲"_s);
+        QCOMPARE(*rowsOf(u"PayMents"_s), before);
+        QCOMPARE(Keystrokes::activate(w), QString());
+        QCOMPARE(Keystrokes::xdotool(w, {u"key"_s, u"Escape"_s}, 1), QString());
+        QVERIFY(!grid->recordset().hasDirtyRows());
+        QCOMPARE(WindowRuns::closeByWindowManager(w), QString());
+        QVERIFY(boxes.settled(2));
+        Messages::setScripted(true);
+        QVERIFY(!w || !w->isVisible());
+        QCOMPARE(*rowsOf(u"PayMents"_s), before);
+    }
+
+    // Every editable list, in parts: while a cell of its second row is being typed into, or while that
+    // row is pending after a refused code, a header click, the window's 刷 新 and its close, each
+    // followed by a typed key; in every catalogue list a new line given one value and no code, then
+    // left. The key lands in the record the manager was on, in the manager's column; no other record
+    // changes; no row is stored without its code; a pending refused row is never dropped without a word.
+    void everyGridKeepsItsPlace()
+    {
+        auto db = WindowRuns::demoMonth();
+        QVERIFY2(db, "the demo month could not be made");
+        QStringList faults;
+        int grids = 0, trials = 0, opened = 0;
+        CensusParts::Part part;
+        DialogCatcher::leaveMessageBoxes(true);
+        WindowRuns::visitWindows(part.of(WindowRuns::everyWindow()), [&](const WindowRuns::Target &t, QWidget *first) {
+            if (!first)
+                return;
+            ++opened;
+            QPointer<QWidget> window = first;
+            WindowRuns::showMonthRows(window);
+            QList<QPointer<DataGrid>> lists;
+            for (DataGrid *g : first->findChildren<DataGrid *>())
+                lists << g;
+            for (int index = 0; index < lists.size(); ++index) {
+                QPointer<DataGrid> grid = lists.at(index);
+                if (!window || !grid || !grid->isVisible() || !grid->isEnabled() || !grid->recordset().isEditable())
+                    continue;
+                WindowRuns::masterRowFor(grid);
+                const QString table = grid->recordset().baseTable();
+                const int code = codeColumn(grid);
+                QString typed;
+                const int other = otherColumn(grid, code, &typed);
+                const bool changes = grid->allowChange() && grid->rowCount() >= 2 && other >= 0
+                    && (grid->model()->flags(grid->model()->index(1, other)) & Qt::ItemIsEditable);
+                const bool adds = grid->allowAdd() && grid->masterSaved() && other >= 0 && code >= 0;
+                if (!changes && !adds)
+                    continue;
+                ++grids;
+                const QString listName = t.name + u" / "_s + (grid->caption().isEmpty() ? table : grid->caption());
+                const QString otherCaption = grid->column(other).caption;
+                // one trial: the state set up, the action, the key typed next, what the table holds after
+                const auto trial = [&](const QString &state, const QString &action) {
+                    if (!window || !grid)
+                        return;
+                    const QString where = u"%1 / %2: %3, then %4"_s.arg(listName, otherCaption, state, action);
+                    if (grid->recordset().hasDirtyRows())
+                        grid->takeBackRow();
+                    const std::optional<QStringList> before = rowsOf(table);
+                    const QString record = recordAt(grid, 1);
+                    ++trials;
+                    Messages::setScripted(false);
+                    BoxAnswers boxes;
+                    bool pending = false;
+                    if (state == u"a cell being typed into"_s) {
+                        GridDriver::clickCell(grid, 1, otherCaption);
+                        GridDriver::keys(window, typed);
+                    } else {
+                        // the code another row holds typed into the second row's code, the row left: refused
+                        GridDriver::clickCell(grid, 1, grid->column(code).caption);
+                        GridDriver::keys(window, grid->textAt(0, grid->column(code).caption));
+                        GridDriver::clickCell(grid, 0, otherCaption);
+                        if (!boxes.settled()) {
+                            faults << where + u": a box stays open"_s;
+                            Messages::setScripted(true);
+                            return;
+                        }
+                        pending = grid && grid->recordset().isRowDirty(1);
+                        if (!pending) {
+                            faults << where + u": the held code was not refused"_s;
+                            Messages::setScripted(true);
+                            return;
+                        }
+                        GridDriver::clickCell(grid, 1, otherCaption);
+                    }
+                    const qsizetype told = boxes.said.size();
+                    if (action == u"a header click"_s)
+                        GridDriver::clickHeader(grid, grid->column(code >= 0 ? code : other).caption);
+                    else if (action == u"刷 新"_s)
+                        QTest::mouseClick(refreshButton(window), Qt::LeftButton);
+                    else
+                        window->close();
+                    bool settled = boxes.settled();
+                    const bool closed = !window || !window->isVisible();
+                    if (pending && grid && !grid->recordset().isRowDirty(1) && boxes.said.size() == told)
+                        faults << where + u": the refused row was dropped without a word"_s;
+                    if (pending && closed && boxes.said.size() == told)
+                        faults << where + u": the window closed over the refused row without a word"_s;
+                    // the key typed next lands in the record and column the manager was on
+                    if (settled && !closed && grid) {
+                        GridDriver::keys(window, u"9"_s);
+                        const int at = editorRow(grid);
+                        if (at < 0)
+                            faults << where + u": the key typed next opened no cell"_s;
+                        else if (recordAt(grid, at) != record || grid->currentColumn() != other)
+                            faults << where + u": the key typed next went into %1 / %2, not the record the manager was on"_s.arg(
+                                recordAt(grid, at), grid->column(grid->currentColumn()).caption);
+                        GridDriver::key(window, Qt::Key_Escape);
+                        if (grid)
+                            GridDriver::key(window, Qt::Key_Escape);
+                        settled = boxes.settled();
+                    }
+                    Messages::setScripted(true);
+                    if (!settled)
+                        faults << where + u": a box stays open"_s;
+                    for (const QString &said : std::as_const(boxes.said))
+                        if (!inWords(said))
+                            faults << where + u": a box says “"_s + said + u"”"_s;
+                    if (grid && grid->recordset().hasDirtyRows())
+                        grid->takeBackRow();
+                    const std::optional<QStringList> after = rowsOf(table);
+                    if (!before || !after)
+                        return;
+                    // what changed: at most the record typed into (its typed cell and stamps), never another
+                    const QStringList gone = minus(*before, *after), added = minus(*after, *before);
+                    if (gone.size() > 1 || added.size() > 1 || (pending && !(gone + added).isEmpty()))
+                        faults << where + u": other rows changed: "_s + (gone + added).join(u"; "_s);
+                };
+                QStringList actions{u"a header click"_s};
+                if (refreshButton(window))
+                    actions << u"刷 新"_s;
+                for (const QString &action : std::as_const(actions)) {
+                    if (changes)
+                        trial(u"a cell being typed into"_s, action);
+                    if (changes && code >= 0 && CodeKeys::of(table) && !grid->textAt(0, grid->column(code).caption).trimmed().isEmpty())
+                        trial(u"the second row refused for a held code"_s, action);
+                }
+                // a new line given one value and no code, then left
+                if (adds && window && grid) {
+                    const QString where = u"%1 / %2: a new line given “%3” and no %4, then left"_s.arg(
+                        listName, otherCaption, typed, grid->column(code).caption);
+                    ++trials;
+                    const std::optional<QStringList> before = rowsOf(table);
+                    Messages::setScripted(false);
+                    BoxAnswers boxes;
+                    GridDriver::clickCell(grid, grid->rowCount(), otherCaption);
+                    GridDriver::keys(window, typed);
+                    GridDriver::key(window, Qt::Key_Return);
+                    if (grid && grid->rowCount() > 0)
+                        GridDriver::clickCell(grid, 0, otherCaption);
+                    const bool settled = boxes.settled();
+                    if (grid) {
+                        GridDriver::key(window, Qt::Key_Escape);
+                        GridDriver::key(window, Qt::Key_Escape);
+                    }
+                    Messages::setScripted(true);
+                    if (!settled || !boxes.settled())
+                        faults << where + u": a box stays open"_s;
+                    if (grid && grid->recordset().hasDirtyRows())
+                        grid->takeBackRow();
+                    const std::optional<QStringList> after = rowsOf(table);
+                    if (before && after && !minus(*after, *before).isEmpty())
+                        faults << where + u": stored without its code: "_s + minus(*after, *before).join(u"; "_s);
+                    for (const QString &said : std::as_const(boxes.said))
+                        if (!inWords(said))
+                            faults << where + u": a box says “"_s + said + u"”"_s;
+                }
+                // the window's close, last: while a cell is typed into, then (opened again) over a refused row
+                if (changes && index == 0 && window && grid) {
+                    trial(u"a cell being typed into"_s, u"the window's close"_s);
+                    if (code >= 0 && CodeKeys::of(table)) {
+                        window = t.open();
+                        grid = window ? window->findChildren<DataGrid *>().value(index) : nullptr;
+                        if (window && grid && grid->rowCount() >= 2) {
+                            WindowRuns::showMonthRows(window);
+                            WindowRuns::masterRowFor(grid);
+                            if (!grid->textAt(0, grid->column(code).caption).trimmed().isEmpty())
+                                trial(u"the second row refused for a held code"_s, u"the window's close"_s);
+                        }
+                    }
+                    if (window && window->isVisible())
+                        window->close();
+                    break;
+                }
+            }
+        });
+        DialogCatcher::leaveMessageBoxes(false);
+        qInfo("%d windows, %d lists, %d trials", opened, grids, trials);
+        part.reached(u"windows opened"_s, opened);
+        part.needs(u"lists kept in place"_s, grids, 30);
+        faults << part.done();
+        faults.removeDuplicates();
+        for (const QString &f : std::as_const(faults))
+            qWarning("%s", qPrintable(f));
+        QVERIFY2(faults.isEmpty(), qPrintable(u"%1 faults, listed above"_s.arg(faults.size())));
     }
 
     void everyGridTyped()

@@ -181,6 +181,12 @@ void TstBaseCodesTimes::priceRules()
     QVERIFY(prices->writeRow());
     QCOMPARE(TestDb::rows("select Multi_Time_ID, PriceID, ItemPrice, UserCode from MultiTime_Prices where ItemNum=3"),
              QStringList{"1 01 0 007"});
+    // a band price without its clock count is not stored
+    QVERIFY(typeInto(prices, 3, "价格", " 5 "));
+    QVERIFY(!prices->writeRow());
+    QCOMPARE(Messages::lastText(), QString("钟数不能为空，请输入钟数！"));
+    QCOMPARE(DBConn().scalar("select count(*) from MultiTime_Prices where ItemNum is null").toInt(), 0);
+    QVERIFY(prices->takeBackRow());
     // emptied minutes are Null
     DBConn().exec("update MultiTime_Prices set TimeLen=50 where ItemNum=1");
     w->close();

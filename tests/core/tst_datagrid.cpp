@@ -18,6 +18,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -73,9 +74,14 @@ private Q_SLOTS:
     void leftPartFollowsTheHeight_data();
     void leftPartFollowsTheHeight();
     void wrongValueOnTheNewLine();
+    void placeKeptThroughAReload_data();
+    void placeKeptThroughAReload();
+    void pendingRefusalToldBeforeItGoes_data();
+    void pendingRefusalToldBeforeItGoes();
+    void refusedNewLineGoesWithASort();
 
 private:
-    DataGrid *grid = nullptr;
+    QPointer<DataGrid> grid;   // a window's grid goes with its window
     void openGrid();
     void typeInto(int row, const QString &captionOrField, const QString &text);
     void clickRow(int row, int column = 0);
@@ -94,7 +100,8 @@ void TstDataGrid::init()
 
 void TstDataGrid::cleanup()
 {
-    delete grid;
+    if (grid && !grid->parent())
+        delete grid;
     grid = nullptr;
     WindowTest::cleanup();
 }
@@ -126,6 +133,134 @@ void TstDataGrid::clickRow(int row, int column)
 void TstDataGrid::typeInto(int row, const QString &captionOrField, const QString &text)
 {
     QVERIFY(GridDriver::typeInto(grid, row, captionOrField, text));
+}
+
+// A sort, a requery or a reload while the manager is on a record (a cell being typed into, or only
+// current): the record stays current in the manager's column, found by its key, and the key typed next
+// goes into that cell, not into the row that now stands where the record stood
+void TstDataGrid::placeKeptThroughAReload_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<bool>("editing");
+    for (const char *action : {"header", "requery", "reload"})
+        for (bool editing : {false, true})
+            QTest::addRow("%s%s", action, editing ? ", a cell being typed" : "") << QString::fromLatin1(action) << editing;
+}
+
+void TstDataGrid::placeKeptThroughAReload()
+{
+    QFETCH(QString, action);
+    QFETCH(bool, editing);
+    openGrid();
+    // by ID: B, A, C; by amount: C (-1), B (2.5), A (10). Another station takes B out before a requery.
+    const int row = action == u"header"_s ? 0 : 1;
+    const QString code = action == u"header"_s ? u"B"_s : u"A"_s;
+    GridDriver::clickCell(grid, row, "名称");
+    if (editing) {
+        GridDriver::doubleClickCell(grid, row, "名称");
+        QTest::keyClicks(QApplication::focusWidget(), "2");
+    }
+    if (action == u"header"_s) {
+        GridDriver::clickHeader(grid, "金额");
+    } else {
+        DBConn().exec("delete from T where Code='B'");
+        if (action == u"requery"_s)
+            grid->requery();
+        else
+            grid->setRecordset(DBConn().queryEditable("select * from T order by ID", "T", "ID"));
+    }
+    QCoreApplication::processEvents();
+    QCOMPARE(grid->value("代码").toString(), code);
+    QCOMPARE(grid->currentColumn(), grid->columnIndex("名称"));
+    QVERIFY(!qobject_cast<QLineEdit *>(QApplication::focusWidget()));   // no editor open on another cell
+    QTest::keyClicks(grid->view(), "9");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QVERIFY2(grid->writeRow(), qPrintable(Messages::lastText()));
+    QCOMPARE(TestDb::rows("select Code from T order by ID"),
+             action == u"header"_s ? (QStringList{"B", "A", "C"}) : (QStringList{"A", "C"}));
+    QCOMPARE(TestDb::rows("select Name from T where Code=?", {code}), QStringList{"9"});
+    QVERIFY(Messages::shown().isEmpty());
+}
+
+// A row still pending after a refusal, then the window closed, the list requeried or sorted: the refusal
+// is told again, and the manager goes back to the row (nothing dropped, the window stays) or drops it
+void TstDataGrid::pendingRefusalToldBeforeItGoes_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<bool>("goBack");
+    for (const char *action : {"close", "requery", "header"})
+        for (bool back : {true, false})
+            QTest::addRow("%s, %s", action, back ? "back to the row" : "dropped") << QString::fromLatin1(action) << back;
+}
+
+void TstDataGrid::pendingRefusalToldBeforeItGoes()
+{
+    QFETCH(QString, action);
+    QFETCH(bool, goBack);
+    auto window = std::make_unique<FunctionWindow>("付款");
+    grid = window->addGrid();
+    grid->setColumns({GridColumn("代码", "Code"), GridColumn("名称", "Name")});
+    grid->setRecordset(DBConn().queryEditable("select * from T order by ID", "T", "ID"));
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    const QStringList stored = TestDb::rows("select Code, Name from T order by ID");
+    typeInto(0, "代码", "A");
+    clickRow(1, 1);
+    QCOMPARE(Messages::shown().size(), 1);   // B's code A refused: the row stays
+    const QString refusal = Messages::shown().first().text;
+    typeInto(0, "名称", "银行卡");
+    Messages::clear();
+    Messages::script({goBack ? Messages::AnsYes : Messages::AnsNo});
+    if (action == u"close"_s)
+        window->close();
+    else if (action == u"requery"_s)
+        grid->requery();
+    else
+        GridDriver::clickHeader(grid, "名称");
+    QCoreApplication::processEvents();
+    QCOMPARE(Messages::shown().size(), 1);
+    QCOMPARE(Messages::shown().first().icon, Messages::Question);
+    QVERIFY2(Messages::shown().first().text.startsWith(refusal + u"\n\n"_s), qPrintable(Messages::shown().first().text));
+    QVERIFY(Messages::shown().first().text.contains(u"这一行的修改还没有保存"_s));
+    QCOMPARE(TestDb::rows("select Code, Name from T order by ID"), stored);
+    if (goBack) {
+        QVERIFY(window->isVisible());
+        QCOMPARE(grid->currentRow(), 0);
+        QCOMPARE(grid->text("代码"), QString("A"));
+        QCOMPARE(grid->text("名称"), QString("银行卡"));
+        QVERIFY(grid->recordset().hasDirtyRows());
+    } else {
+        QCOMPARE(window->isVisible(), action != u"close"_s);
+        QVERIFY(!grid->recordset().hasDirtyRows());
+    }
+    if (window->isVisible())
+        grid->takeBackRow();
+}
+
+// A wrong value on the new-record line ended by a header click: the refused line goes with the sort and
+// is never written (it was written as a row of nothing when the sort reset the list)
+void TstDataGrid::refusedNewLineGoesWithASort()
+{
+    openGrid();
+    grid->setAllowAdd(true);
+    grid->onBeforeCellUpdate([](GridCellUpdate &e) {
+        bool number = false;
+        e.newValue.toString().toDouble(&number);
+        if (e.caption == u"金额"_s && !number) {
+            Messages::info(nullptr, u"金额应为数字，请重输！"_s);
+            e.cancel = true;
+        }
+    });
+    GridDriver::doubleClickCell(grid, 3, "金额");
+    QTest::keyClicks(QApplication::focusWidget(), "x");
+    GridDriver::clickHeader(grid, "代码");
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    QCOMPARE(Messages::lastText(), u"金额应为数字，请重输！"_s);
+    QCOMPARE(Messages::shown().size(), 1);
+    QCOMPARE(grid->rowCount(), 3);
+    QVERIFY(grid->writeRow());
+    QCOMPARE(TestDb::rows("select count(*) from T"), QStringList{"3"});
 }
 
 void TstDataGrid::valueListsShowTextKeepValue()

@@ -41,7 +41,11 @@ void TstCouponTypes::newTypeTakesDefaults()
     auto *win = open<frmCoupon_Type>();
     DataGrid *grid = win->typeGrid();
     QCOMPARE(win->counterLabel()->text(), u"0/0"_s);
+    // no type is written without its code
     QVERIFY(typeInto(grid, 0, "名称", "周末券"));
+    QVERIFY(!grid->writeRow());
+    QCOMPARE(Messages::lastText(), u"编号不能为空，请输入编号！"_s);
+    QVERIFY(typeInto(grid, 0, "编号", "01"));
     QCOMPARE(grid->value("有效月数").toInt(), 12);
     QCOMPARE(grid->value("面值").toInt(), 0);
     QCOMPARE(grid->value("售价").toInt(), 0);
@@ -53,8 +57,8 @@ void TstCouponTypes::newTypeTakesDefaults()
     QVERIFY(typeInto(grid, 0, "有效月数", "6"));
     QVERIFY(typeInto(grid, 0, "有效月数", ""));
     QVERIFY(grid->writeRow());
-    QCOMPARE(TestDb::rows("select TypeName, ValidMonth, ValueMoney, SellPrice, ValidType, UserCode from CouponTypes"),
-             QStringList{"周末券 12 0 0 0 op7"});
+    QCOMPARE(TestDb::rows("select TypeCode, TypeName, ValidMonth, ValueMoney, SellPrice, ValidType, UserCode from CouponTypes"),
+             QStringList{"01 周末券 12 0 0 0 op7"});
     // a value the column cannot hold is refused in its cell, in the program's words; nothing reaches the database
     Messages::clear();
     QVERIFY(typeInto(grid, 0, "面值", "abc"));
@@ -71,6 +75,7 @@ void TstCouponTypes::itemRowsThroughThePicker()
     auto *win = open<frmCoupon_Type>();
     DataGrid *types = win->typeGrid();
     DataGrid *details = win->detailGrid();
+    QVERIFY(typeInto(types, 0, "编号", "01"));
     QVERIFY(typeInto(types, 0, "名称", "A"));
     // an unwritten type has no details and no new-row line
     QCOMPARE(details->rowCount(), 0);
@@ -166,6 +171,8 @@ void TstCouponTypes::templateTypes()
     auto *win = open<frmCoupon_SellTemplate>();
     DataGrid *grid = win->grid();
     QVERIFY(typeInto(grid, 0, "模板名称", "套票"));
+    QCOMPARE(TestDb::rows("select count(*) from Coupon_SellTemplate"), QStringList{"0"});   // not without its code
+    QVERIFY(typeInto(grid, 0, "编号", "1"));
     // the new row is written at once with its defaults and stamp
     QCOMPARE(TestDb::rows("select TemplateName, SellMoney, SellCount, UserCode from Coupon_SellTemplate"),
              QStringList{"套票 0 0 op7"});

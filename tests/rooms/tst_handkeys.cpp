@@ -301,7 +301,7 @@ void TstHandKeys::typeListAndTypeWindow()
     QCOMPARE(grid->textAt(rowOf(grid, "H1"), "手牌类型"), QString("普通"));
     QCOMPARE(grid->textAt(rowOf(grid, "H3"), "手牌类型"), QString("9"));   // unknown code shown bare
     bool shown = false;
-    QStringList modes;
+    QStringList modes, told;
     Windows::setInterceptor([&](const QString &name, Windows::Mode mode) {
         if (name != "frmSet_HandKeyType" || mode != Windows::Modal)
             return false;
@@ -314,6 +314,14 @@ void TstHandKeys::typeListAndTypeWindow()
         typeInto(tg, 2, "手牌类型代码", "9");
         typeInto(tg, 2, "手牌类型名称", "临时");
         tg->writeRow();
+        // a length of time is never negative; no type is stored without its code
+        Messages::clear();
+        typeInto(tg, 2, "最长消费时间(小时)", "-5");
+        told << Messages::lastText();
+        typeInto(tg, 3, "手牌类型名称", "无代码");
+        if (!tg->writeRow())
+            told << Messages::lastText();
+        tg->takeBackRow();
         delete types;
         return true;
     });
@@ -321,6 +329,8 @@ void TstHandKeys::typeListAndTypeWindow()
     Windows::setInterceptor({});
     QVERIFY(shown);
     QCOMPARE(modes, QStringList({"禁止操作", "提示收银"}));
+    QCOMPARE(told, (QStringList{"最长消费时间(小时)不能为负数，请重输！", "手牌类型代码不能为空，请输入手牌类型代码！"}));
+    QCOMPARE(DBConn().scalar("select count(*) from HandTypes where TypeName='无代码' or MaxTimeLen<0").toInt(), 0);
     QCOMPARE(DBConn().scalar("select UserCode from HandTypes where HandType='9'").toString(), QString("op1"));
     QCOMPARE(grid->textAt(rowOf(grid, "H3"), "手牌类型"), QString("临时"));
 }

@@ -472,10 +472,13 @@ void Recordset::writeRow(int row)
         d->isNew[size_t(row)] = 0;
         return;
     }
-    for (auto it = d->required.cbegin(); it != d->required.cend(); ++it)
-        if ((d->isNew[size_t(row)] || d->dirty.value(row).contains(it.key()))
-            && CodeKeys::isBlank(d->cols[size_t(it.key())].get(row)))
-            throw ValueRequired(d->table, d->names.at(it.key()), QString(), it.value());
+    // a value the row must hold, told after its code
+    const auto required = [&] {
+        for (auto it = d->required.cbegin(); it != d->required.cend(); ++it)
+            if ((d->isNew[size_t(row)] || d->dirty.value(row).contains(it.key()))
+                && CodeKeys::isBlank(d->cols[size_t(it.key())].get(row)))
+                throw ValueRequired(d->table, d->names.at(it.key()), QString(), it.value());
+    };
     RecordSource &db = RecordSource::of(d->db);
     // a code written that another row holds is refused before anything is written, the read of its
     // holder and the write in one transaction so that no other station writes the code in between
@@ -493,10 +496,12 @@ void Recordset::writeRow(int row)
         db.inTransaction([&] {
             if (const auto held = CodeKeys::holder(db, *code, values, isNew ? QString() : keyWhere(*d), own))
                 throw CodeTaken(*code, values, held);
+            required();
             writeChanges(row, db);
         });
         return;
     }
+    required();
     writeChanges(row, db);
 }
 
@@ -1297,9 +1302,11 @@ void Recordset::requery()
         return;
     Recordset fresh = RecordSource::of(d->db).reread(d->sql, d->params);
     const QString table = d->table, key = d->key;
+    const QHash<int, QString> required = d->required;
     d = fresh.d;
     d->table = table;
     d->key = key;
+    d->required = required;
     if (m_filterFn) {   // it names rows of the earlier read
         m_filterFn = nullptr;
         m_filter.clear();

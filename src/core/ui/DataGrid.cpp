@@ -931,10 +931,25 @@ bool DataGrid::rowSaved(const QString &keyField) const
 
 void DataGrid::showDetailsOf(const QVariant &key, bool saved)
 {
+    // the rows of the master left are written before the new row line goes; where the manager goes back
+    // to a row refused, the master goes back to the row these details are of
+    if (recordset().isOpen() && !leaveRows()) {
+        if (m_master) {
+            const int field = m_master->recordset().fieldIndex(m_link.masterKey);
+            for (int r = 0; field >= 0 && r < m_master->rowCount(); ++r)
+                if (m_master->recordset().valueAt(r, field) == m_masterKey) {
+                    m_master->m_guard = true;
+                    m_master->setCurrentRow(r);
+                    m_master->m_guard = false;
+                    m_master->recordset().setAbsolutePosition(r + 1);
+                    Q_EMIT m_master->positionChanged();
+                    break;
+                }
+        }
+        return;
+    }
     m_masterKey = key;
     m_masterSaved = saved && !key.isNull() && !key.toString().trimmed().isEmpty() && key.toString() != u"0"_s;
-    if (recordset().isOpen())
-        writeRow();   // the rows of the master left are written before the new row line goes
     applyAllowFlags();
     QString sql = u"Select * From %1 Where %2=?"_s.arg(m_link.detailTable, m_link.detailKey);
     if (!m_link.condition.isEmpty())
@@ -1016,23 +1031,27 @@ void DataGrid::setRecordset(const Recordset &rs)
 {
     // edited rows are written before the grid shows other rows; a row refused goes only as the manager
     // chooses, else the rows shown stay
+    const int written = m_written;
     if (recordset().isOpen() && !leaveRows())
         return;
     // the same editable list read anew keeps the manager's record (a recordset the caller placed
-    // elsewhere than its first row keeps that)
+    // elsewhere than its first row keeps that); read before the rows just written were, it is read again
     Place p = place();
-    const bool keep = rs.isEditable() && recordset().isOpen() && recordset().isEditable()
+    const bool same = rs.isEditable() && recordset().isOpen() && recordset().isEditable()
         && recordset().baseTable().compare(rs.baseTable(), Qt::CaseInsensitive) == 0;
+    Recordset shown = rs;
+    if (same && m_written != written && shown.absolutePosition() <= 1)
+        shown.requery();
     m_told = {};
     m_guard = true;
-    m_model->setRecordset(rs);
+    m_model->setRecordset(shown);
     applyRequired();
     applyColumnsToView();
     loadValueLists();
     runColumnSetup(true);
     fitColumnWidths();
     m_guard = false;
-    if (!keep || recordset().absolutePosition() > 1 || (!p.newLine && !findPlace(p, false)))
+    if (!same || recordset().absolutePosition() > 1 || (!p.newLine && !findPlace(p, false)))
         p.newLine = false;
     showAt(p);
     tellUnshownFigures();
@@ -1735,6 +1754,7 @@ bool DataGrid::writeRowAt(int row)
     } catch (const DbError &e) {
         return reportWriteError(row, e.text());
     }
+    ++m_written;
     m_model->refreshRow(row);
     if (m_told.row == row)
         m_told = {};

@@ -307,6 +307,7 @@ private:
     void dropRefusedLine();
     bool takeBackRowAt(int row);
     bool m_settling = false;   // leaveRows writes: a refusal is told as its question
+    int m_written = 0;         // rows written, counted
     bool m_refusing = false;                 // a cell refused, its cursor not yet back in it
     QPersistentModelIndex m_dropping;        // a new record refused at its first cell, not to be written
     void onCurrentChanged(const QModelIndex &current, const QModelIndex &previous);

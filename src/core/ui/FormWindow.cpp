@@ -1,6 +1,7 @@
 #include "core/ui/FormWindow.h"
 
 #include "core/data/Globals.h"
+#include "core/ui/DataGrid.h"
 #include "core/ui/Keyboard.h"
 #include "core/ui/OwnBoxes.h"
 #include "core/ui/Placement.h"
@@ -226,6 +227,11 @@ void FormWindow::replyDialogOK() { g().DialogOK = 1; }
 
 void FormWindow::done(int r)
 {
+    // the rows its lists write are written as it closes; a row refused is told again and the window stays
+    // where the manager goes back to it
+    for (DataGrid *g : findChildren<DataGrid *>())
+        if (g->recordset().isEditable() && !g->leaveRows())
+            return;
     if (!OwnBoxes::wait(this, [this, r] { done(r); }))
         QDialog::done(r);
 }
