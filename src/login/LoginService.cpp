@@ -53,7 +53,7 @@ void openDatabase(const Handshake::Reply &reply, const std::function<void()> &be
         // a path that names no file would otherwise create an empty database
         const QString path = Database::embeddedPath(source);
         if (!QFileInfo(path).isFile())
-            throw DbError(u"The database file does not exist: "_s + path);
+            throw DbError(u"数据库文件不存在："_s + path);
         const QString problem = Database::embeddedAccessProblem(path);
         if (!problem.isEmpty())
             throw DbError(problem);

@@ -372,8 +372,11 @@ void TstCodeKeys::databaseRefusalInWords()
             QCOMPARE(e.text(), words);
         } catch (const DbError &e) {
             QVERIFY2(words.isEmpty(), qPrintable(u"told as: "_s + e.text()));
+            // another refusal: the server's own, told in the manager's words of its own meaning
             if (!serverText.isEmpty())
-                QVERIFY(e.text().contains(serverText));
+                QVERIFY(e.said().contains(serverText));
+            QVERIFY2(!QString(e.text()).remove(QRegularExpression(u"“[^”]*”"_s)).contains(QRegularExpression(u"[A-Za-z]{3,}"_s)),
+                     qPrintable(e.text()));
         }
     };
     if (serverText.isEmpty()) {

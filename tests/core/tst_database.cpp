@@ -718,9 +718,9 @@ void TstDatabase::batchedRowsCheckedByTheWriter_data()
                                                << "“EmpGongZi_OrderList.EmpCode”最多只能输入30个字节";
     QTest::newRow("a character code page 936 lacks") << 2 << QVariant(u"技师\U0001F600"_s)
                                                      << "“EmpGongZi_OrderList.EmpName”中的字符";
-    QTest::newRow("text for a number") << 3 << QVariant(u"abc"_s) << "EmpGongZi_OrderList.ItemNum (money)";
-    QTest::newRow("number for a date") << 4 << QVariant(20240501) << "EmpGongZi_OrderList.WorkStartTime (datetime)";
-    QTest::newRow("text for a date") << 4 << QVariant(u"05/01/2024"_s) << "EmpGongZi_OrderList.WorkStartTime (datetime)";
+    QTest::newRow("text for a number") << 3 << QVariant(u"abc"_s) << "“EmpGongZi_OrderList.ItemNum”只能填写数字";
+    QTest::newRow("number for a date") << 4 << QVariant(20240501) << "“EmpGongZi_OrderList.WorkStartTime”只能填写日期和时间";
+    QTest::newRow("text for a date") << 4 << QVariant(u"05/01/2024"_s) << "“EmpGongZi_OrderList.WorkStartTime”只能填写日期和时间";
 }
 
 // Many rows of a base-schema table are checked by the writer and written past the schema's checks;

@@ -398,9 +398,9 @@ void TstDataGrid::failedWriteIsReportedRowStays()
     QCOMPARE(Messages::shown().size(), 1);
     QCOMPARE(Messages::shown().first().icon, Messages::Critical);
     QVERIFY2(Messages::lastText().contains("已有相同的记录"), qPrintable(Messages::lastText()));
-    // the window's handler reads the database's own text; the box says it in words
-    QVERIFY2(seen.contains("UNIQUE", Qt::CaseInsensitive), qPrintable(seen));
-    QCOMPARE(DbWords::said(seen), Messages::lastText());
+    // the window's handler reads the refusal in the words the box says it in
+    QCOMPARE(seen, Messages::lastText());
+    QCOMPARE(DbWords::said(seen), seen);
     QCOMPARE(grid->currentRow(), 0);
     QVERIFY(grid->recordset().isRowDirty(0));
     QCOMPARE(grid->text("代码"), QString("A"));

@@ -75,8 +75,8 @@ void TstFidelity::refusedWithColumnNamed_data()
     QTest::addColumn<QString>("refusal");   // empty: taken
     const QString price = "insert into Prices (PriceID,Price) values ('01',?)";
     const QString setup = "insert into System_Setup (Main_Item,Item_Value) values ('m',?)";
-    QTest::newRow("text into money") << price << QVariantList{"abc"} << "Prices.Price (money) takes a number";
-    QTest::newRow("empty text into money") << price << QVariantList{""} << "Prices.Price (money) takes a number";
+    QTest::newRow("text into money") << price << QVariantList{"abc"} << "“Prices.Price”只能填写数字";
+    QTest::newRow("empty text into money") << price << QVariantList{""} << "“Prices.Price”只能填写数字";
     QTest::newRow("numeric text into money") << price << QVariantList{"30"} << "";
     QTest::newRow("101 into varchar(100)") << setup << QVariantList{QString(101, 'x')}
                                            << "“System_Setup.Item_Value”最多只能输入100个字节";
@@ -84,7 +84,7 @@ void TstFidelity::refusedWithColumnNamed_data()
     QTest::newRow("51 Chinese are 102 bytes") << setup << QVariantList{QString(51, QChar(0x4E2D))} << "Item_Value";
     QTest::newRow("50 Chinese are 100 bytes") << setup << QVariantList{QString(50, QChar(0x4E2D))} << "";
     QTest::newRow("time-only into datetime") << "insert into Logs (LoginTime) values (?)" << QVariantList{"23:30:05"}
-                                             << "Logs.LoginTime (datetime) takes a date";
+                                             << "“Logs.LoginTime”只能填写日期和时间";
     QTest::newRow("time of day as a time") << "insert into Logs (LoginTime) values (?)" << QVariantList{QTime(23, 30, 5)} << "";
 }
 

@@ -269,7 +269,10 @@ void TstReferences::serverFormsOfTheRefusal()
         QCOMPARE(e.text(), words);
     } catch (const DbError &e) {
         QVERIFY2(words.isEmpty(), qPrintable(e.text()));
-        QVERIFY(e.text().contains(serverText));
+        // the server's own refusal, told in the manager's words of its own meaning
+        QVERIFY(e.said().contains(serverText));
+        QVERIFY2(!QString(e.text()).remove(QRegularExpression(u"“[^”]*”"_s)).contains(QRegularExpression(u"[A-Za-z]{3,}"_s)),
+                     qPrintable(e.text()));
     }
 }
 

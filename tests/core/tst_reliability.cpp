@@ -328,10 +328,10 @@ void TstReliability::readOnlyDatabaseSaysWhich()
     const auto dirRw = rw | QFile::ExeOwner | QFile::ExeOther;
     const auto dirRo = ro | QFile::ExeOwner | QFile::ExeOther;
     QCOMPARE(problemAs(rw, dirRw), QString());
-    QCOMPARE(problemAs(ro, dirRw), "The database file is read-only: " + file);
+    QCOMPARE(problemAs(ro, dirRw), u"数据库文件只能读，不能写入："_s + file);
     QCOMPARE(problemAs(rw, dirRo),
-             "The folder of the database is read-only (the database writes its journal beside the file): " + folder);
-    QCOMPARE(problemAs(ro, dirRo), "The database file and its folder are read-only: " + file);
+             u"数据库文件所在的文件夹只能读，不能写入（数据库要在文件旁边写它的日志）："_s + folder);
+    QCOMPARE(problemAs(ro, dirRo), u"数据库文件和它所在的文件夹都只能读，不能写入："_s + file);
     QFile::setPermissions(folder, dirRw);
 }
 
@@ -361,13 +361,15 @@ void TstReliability::lockHeldByAnotherStation()
     Messages::script({Messages::AnsRetry, Messages::AnsCancel});
     QElapsedTimer waited;
     waited.start();
-    QString error;
+    QString error, told;
     try {
         DBConn().exec("insert into TimeKind (TimeType,TimeName) values (90,'x')");
     } catch (const DbError &e) {
-        error = e.text();
+        error = e.said();
+        told = e.text();
     }
     QCOMPARE(error, "database is locked");
+    QCOMPARE(told, u"另一台工作站正在使用这些数据，等候超时，请稍后再试。"_s);
     // two waits of 300 ms at least; a busy machine may take far longer and fire the poller seldom
     QVERIFY2(waited.elapsed() >= 550 && waited.elapsed() < 30000, qPrintable(QString::number(waited.elapsed())));
     QVERIFY2(ticks >= 2, qPrintable(QString::number(ticks)));

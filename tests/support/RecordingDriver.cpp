@@ -42,12 +42,12 @@ protected:
     bool fetchFirst() override { return fetch(0); }
     bool fetchLast() override { return fetch(int(m_rows.size()) - 1); }
     int size() override { return int(m_rows.size()); }
-    int numRowsAffected() override { return isSelect() ? -1 : 1; }
+    int numRowsAffected() override { return isSelect() ? -1 : m_affected; }
     QSqlRecord record() const override
     {
         QSqlRecord r;
-        for (qsizetype c = 0; c < m_rows.value(0).size(); ++c)
-            r.append(QSqlField(m_names.value(c, u"c%1"_s.arg(c + 1)), m_rows.value(0).at(c).metaType()));
+        for (qsizetype c = 0; c < qMax(m_rows.value(0).size(), m_names.size()); ++c)
+            r.append(QSqlField(m_names.value(c, u"c%1"_s.arg(c + 1)), m_rows.value(0).value(c).metaType()));
         return r;
     }
 
@@ -65,9 +65,14 @@ private:
                         m_rows.append({c.name});
             } else if (m_driver->answer) {
                 m_rows = m_driver->answer(sql, values);
+                if (m_driver->names)
+                    m_names = m_driver->names(sql);
             }
+            m_affected = m_driver->affected ? m_driver->affected(sql, values) : 1;
         } catch (const DbError &e) {
-            setLastError(QSqlError(e.text(), e.text(), QSqlError::StatementError, e.codes()));
+            // as QODBC tells it: the server's records, then the driver's own words
+            setLastError(QSqlError(u"QODBC: Unable to execute statement"_s, e.said(), QSqlError::StatementError,
+                                   e.codes()));
             return false;
         }
         setSelect(sql.trimmed().startsWith(u"select"_s, Qt::CaseInsensitive) || sql.contains(u"SCOPE_IDENTITY"_s));
@@ -78,6 +83,7 @@ private:
     RecordingDriver *m_driver;
     QList<QVariantList> m_rows;
     QStringList m_names;   // of the result's columns (c1, c2, … where not given)
+    int m_affected = 1;
 };
 
 } // namespace

@@ -18,9 +18,14 @@ public:
     };
     QList<Sent> sent;
     QStringList units;   // begin, commit and rollback as the driver is asked for them
-    // the rows a selection answers (none without it); a statement it throws DbError for is refused,
-    // with the DbError's codes as the native error code
+    // the rows a selection answers (none without it); a statement it throws DbError for is refused as
+    // QODBC refuses it: the DbError's own text (said()) before the driver's words, its codes as the
+    // native error code
     std::function<QList<QVariantList>(const QString &sql, const QVariantList &values)> answer;
+    // the names of the columns a selection answers (c1, c2, … where not given)
+    std::function<QStringList(const QString &sql)> names;
+    // the rows a write reaches (1 without it): a stand-in that judges the statement's condition
+    std::function<int(const QString &sql, const QVariantList &values)> affected;
     // the catalogue holds the base schema's tables (the data layer's probe of a table's columns is
     // answered from it), so that code which checks its names against the database runs
     bool withSchema = false;

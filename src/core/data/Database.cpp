@@ -4,6 +4,7 @@
 
 #include "core/data/Collation.h"
 #include "core/data/DbError.h"
+#include "core/data/DbWords.h"
 #include "core/data/Money.h"
 #include "core/data/MoneyRange.h"
 #include "core/data/SqlArithmetic.h"
@@ -59,8 +60,8 @@ Database::GuardReporter &guardReporter()
     return r;
 }
 
-// The base schema names each column check "Table.Column type": the refusal names the column
-// as SQL Server's would.
+// The base schema names each column check "Table.Column type": the refusal names the column, in the
+// words the server's refusal of such a value gets.
 QString sqliteError(sqlite3 *db)
 {
     const QString text = QString::fromUtf8(sqlite3_errmsg(db));
@@ -68,13 +69,11 @@ QString sqliteError(sqlite3 *db)
     const auto m = check.match(text);
     if (!m.hasMatch())
         return text;
-    const QString column = m.captured(1) + u'.' + m.captured(2);
     const QString type = m.captured(3);
-    if (SqlGuard::isNumberType(type))
-        return u"Conversion failed: the column %1 (%2) takes a number."_s.arg(column, type);
-    if (SqlGuard::isDateTimeType(type))
-        return u"Conversion failed: the column %1 (%2) takes a date and time."_s.arg(column, type);
-    return u"String or binary data would be truncated in the column %1 (%2)."_s.arg(column, type);
+    const QString kind = SqlGuard::isNumberType(type) ? u"number"_s
+        : SqlGuard::isDateTimeType(type)             ? u"datetime"_s
+                                                      : u"text"_s;
+    return DbWords::columnRefusal(m.captured(1), m.captured(2), kind);
 }
 
 // A failure of the database, thrown with its text: an amount past what money holds (the server's
@@ -82,9 +81,13 @@ QString sqliteError(sqlite3 *db)
 // text is the manager's and names the rows that hold such figures
 [[noreturn]] void throwFailure(const QString &text, const QString &sql, const QString &codes = QString())
 {
-    static const QRegularExpression money(u"Arithmetic overflow error converting [^.]* to data type (small)?money"_s,
+    // known by its number where the driver gives it, else by its words in either language
+    static const QRegularExpression money(u"Arithmetic overflow error converting [^.]* to data type (small)?money|"
+                                          "转换为数据类型\\s*(small)?money\\s*时出现算术溢出错误"_s,
                                           QRegularExpression::CaseInsensitiveOption);
-    if (money.match(text).hasMatch()) {
+    static const QRegularExpression moneyType(u"\\b(small)?money\\b"_s, QRegularExpression::CaseInsensitiveOption);
+    const bool overflow = codes.split(u';').contains(u"8115"_s) && moneyType.match(text).hasMatch();
+    if (overflow || money.match(text).hasMatch()) {
         // the embedded database's arithmetic knows the figure; the server's words never name it
         const std::optional<double> figure = SqlArithmetic::takeOverflowFigure();
         throw MoneyOverflow(figure ? MoneyRange::figureText(*figure) : QString(), sql);
@@ -128,11 +131,11 @@ void throwIfHeld(Database &db, const DbError &e, const QString &sql, const QVari
 {
     if (typeid(e) != typeid(DbError))
         return;   // the program's own refusals, and a money overflow (whose text looks for its rows)
-    if (std::optional<ValueRequired> required = valueRequired(e.text(), sql))
+    if (std::optional<ValueRequired> required = valueRequired(e.said(), sql))
         throw *required;
-    if (std::optional<ReferenceRefused> held = References::refusal(db, e.text(), e.codes(), sql, params))
+    if (std::optional<ReferenceRefused> held = References::refusal(db, e.said(), e.codes(), sql, params))
         throw *held;
-    if (std::optional<CodeTaken> taken = CodeKeys::refusal(db, e.text(), sql, params))
+    if (std::optional<CodeTaken> taken = CodeKeys::refusal(db, e.said(), sql, params))
         throw *taken;
 }
 
@@ -590,7 +593,7 @@ QSqlQuery odbcQuery(const QSqlDatabase &db, const QString &sql, const QVariantLi
     QSqlQuery q(db);
     q.setForwardOnly(true);
     if (!q.prepare(sql))
-        throwFailure(q.lastError().text(), sql);
+        throwFailure(q.lastError().text(), sql, q.lastError().nativeErrorCode());
     for (const QVariant &v : params)
         q.addBindValue(v);
     if (!q.exec())
@@ -855,7 +858,7 @@ void Database::openSqlite(const QString &path)
         const QString err = db.lastError().text();
         db = QSqlDatabase();
         QSqlDatabase::removeDatabase(m_name);
-        throw DbError(err);
+        throw DbError(err);   // SQLite's numbers are no server's: its words tell
     }
     m_held = std::make_unique<SafeFile::Held>(path);
     const QVariant h = db.driver()->handle();
@@ -900,9 +903,10 @@ void Database::openServer(QSqlDatabase db, const QString &connText)
 {
     if (!db.open()) {
         const QString err = db.lastError().text();
+        const QString codes = db.lastError().nativeErrorCode();
         db = QSqlDatabase();
         QSqlDatabase::removeDatabase(m_name);
-        throw DbError(err);
+        throw DbError(err, QString(), codes);
     }
     m_dialect = Dialect(Dialect::SqlServer);
     m_connText = connText;
@@ -1365,7 +1369,7 @@ void Database::begin()
         if (m_sqlite)
             exec(u"BEGIN IMMEDIATE"_s);
         else if (!handle().transaction())
-            throw DbError(handle().lastError().text());
+            throw DbError(handle().lastError().text(), QString(), handle().lastError().nativeErrorCode());
     } catch (const DbError &) {
         m_txDepth = 0;   // not begun (the write lock not had): no transaction to commit or roll back
         throw;
@@ -1384,7 +1388,7 @@ void Database::commit()
         if (m_sqlite)
             exec(u"COMMIT"_s);
         else if (!handle().commit())
-            throw DbError(handle().lastError().text());
+            throw DbError(handle().lastError().text(), QString(), handle().lastError().nativeErrorCode());
     } catch (const DbError &) {
         // not committed: the transaction stays open for its rollback, which puts the recordsets back
         m_txDepth = 1;
@@ -1427,7 +1431,7 @@ void Database::rollback()
     if (m_sqlite)
         exec(u"ROLLBACK"_s);
     else if (!handle().rollback())
-        throw DbError(handle().lastError().text());
+        throw DbError(handle().lastError().text(), QString(), handle().lastError().nativeErrorCode());
 }
 
 bool Database::isPlainIdentifier(const QString &name)
@@ -1651,7 +1655,7 @@ PreparedStatement::PreparedStatement(Database &db, const QString &sql, Mode mode
     m_query = std::make_unique<QSqlQuery>(db.handle());
     m_query->setForwardOnly(true);
     if (!m_query->prepare(sql))
-        throwFailure(m_query->lastError().text(), sql);
+        throwFailure(m_query->lastError().text(), sql, m_query->lastError().nativeErrorCode());
 }
 
 void Database::keepRow(const std::shared_ptr<RowBatch> &batch)

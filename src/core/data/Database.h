@@ -100,7 +100,8 @@ struct OdbcParams {
 };
 
 // The one connection to the shared database (DBConn). Values are always bound parameters ("?").
-// Every failure throws DbError with the server's text.
+// Every failure throws DbError with the server's text and its error numbers, which word it for the
+// manager (DbError::text).
 // On the embedded database each statement text is prepared once and kept (reset and run again),
 // until the connection closes or the schema changes; a text whose statement is still running gets
 // one of its own.
@@ -287,6 +288,10 @@ private:
     }
     QStringList columnsOf(const QString &table) override { return tableColumns(table); }
     QString moneyRound(const QString &expr) const override { return dialect().moneyRound(expr); }
+    QString timeAsRead(const QString &column, const QString &type) const override
+    {
+        return dialect().timeAsRead(column, type);
+    }
     void afterWrite(std::function<void()> undo) override;
     void inTransaction(const std::function<void()> &work) override;
     QString lockedTable(const QString &table) const override { return dialect().lockedTable(table); }

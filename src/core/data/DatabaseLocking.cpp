@@ -230,13 +230,12 @@ QString Database::embeddedAccessProblem(const QString &path)
     const QByteArray f = QFile::encodeName(file.absoluteFilePath());
     const QByteArray d = QFile::encodeName(folder);
     if (::access(f.constData(), W_OK) != 0 && ::access(d.constData(), W_OK) != 0)
-        return u"The database file and its folder are read-only: %1"_s.arg(QDir::toNativeSeparators(path));
+        return u"数据库文件和它所在的文件夹都只能读，不能写入：%1"_s.arg(QDir::toNativeSeparators(path));
     if (::access(f.constData(), W_OK) != 0)
-        return u"The database file is read-only: %1"_s.arg(QDir::toNativeSeparators(path));
+        return u"数据库文件只能读，不能写入：%1"_s.arg(QDir::toNativeSeparators(path));
     if (::access(d.constData(), W_OK) != 0)
-        return u"The folder of the database is read-only (the database writes its journal beside the "
-                              "file): %1"_s
-            .arg(QDir::toNativeSeparators(folder));
+        return u"数据库文件所在的文件夹只能读，不能写入（数据库要在文件旁边写它的日志）：%1"_s.arg(
+            QDir::toNativeSeparators(folder));
     return QString();
 }
 

@@ -2,24 +2,52 @@
 #include <QString>
 #include <QStringList>
 #include <stdexcept>
+#include <string>
+#include "core/data/DbWords.h"
 #include "core/data/Literals.h"
 #include "core/data/NumberRule.h"
 
-// A database failure, carrying the server's own text.
+// A database failure. It carries the database's own text (said()), the statement, and the server's error
+// numbers and SQLSTATEs; the manager is told it in words (text()), known by those numbers first and by its
+// words in either language of the server's messages second (DbWords::failure), the moment it is first told.
+// A refusal the program words itself (the subclasses, a text of its own) is told as it is written.
 class DbError : public std::runtime_error {
 public:
-    explicit DbError(const QString &text, const QString &sql = QString(), const QString &codes = QString())
-        : std::runtime_error(text.toStdString()), m_text(text), m_sql(sql), m_codes(codes) {}
+    explicit DbError(const QString &text, const QString &sql = QString(), const QString &codes = QString(),
+                     const QString &states = QString())
+        : std::runtime_error(std::string()), m_said(text), m_sql(sql), m_codes(codes), m_states(states) {}
     // what the manager is told
-    virtual const QString &text() const { return m_text; }
+    virtual const QString &text() const
+    {
+        if (!m_worded) {
+            m_text = DbWords::failure(m_said, m_codes, m_states, m_sql);
+            m_worded = true;
+        }
+        return m_text;
+    }
+    // the words as this class makes them (a subclass's text() may read the database)
+    const char *what() const noexcept override
+    {
+        if (m_what.empty())
+            m_what = DbError::text().toStdString();
+        return m_what.c_str();
+    }
+    // the database's own text, as the driver gave it
+    const QString &said() const { return m_said; }
     const QString &sql() const { return m_sql; }
     // the server's error numbers as the driver gives them ("547;3621"; before Qt 6.5 the last one only)
     const QString &codes() const { return m_codes; }
+    // the SQLSTATEs of the driver's records where they are known ("23000;01000")
+    const QString &states() const { return m_states; }
 
 private:
-    QString m_text;
+    QString m_said;
     QString m_sql;
     QString m_codes;
+    QString m_states;
+    mutable QString m_text;
+    mutable bool m_worded = false;
+    mutable std::string m_what;
 };
 
 // An amount past what a money column holds (-922337203685477.5808 to 922337203685477.5807), met in

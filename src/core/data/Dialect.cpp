@@ -165,6 +165,14 @@ QString Dialect::moneyRound(const QString &expr) const
     return isSqlite() ? sqlite(u"ROUND(%1,4)"_s.arg(expr)) : expr;
 }
 
+QString Dialect::timeAsRead(const QString &column, const QString &type) const
+{
+    if (isSqlite())
+        return column + u"=?"_s;
+    const QString t = type.trimmed().toLower() == u"smalldatetime"_s ? u"smalldatetime"_s : u"datetime"_s;
+    return u"%1=CAST(? AS %2)"_s.arg(column, t);
+}
+
 QString Dialect::moneyWritten(const QString &expr) const
 {
     return isSqlite() ? sqlite(u"moneyfit(%1)"_s.arg(expr)) : expr;

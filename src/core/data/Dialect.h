@@ -52,6 +52,11 @@ public:
     QString length(const QString &expr) const;
     QString toText(const QString &expr) const;
     QString moneyRound(const QString &expr) const;
+    // The condition that a time column still holds the time bound to it, as it was read: on the server
+    // compared as the column's own type (`type`: datetime, smalldatetime), so that a time read to its
+    // milliseconds equals itself (from SQL Server 2016 a datetime compared with the datetime2 the
+    // driver binds is taken exactly, ….0033333); on the embedded database as the text it stores.
+    QString timeAsRead(const QString &column, const QString &type) const;
     // a figure written into a money column: the statement fails where the column cannot hold it, as the
     // server's does (error 8115), also on the embedded database, whose columns would keep any figure
     QString moneyWritten(const QString &expr) const;

@@ -17,6 +17,13 @@ public:
     virtual QStringList columnsOf(const QString &table) = 0;
     // the SQL that rounds a money expression as the database stores it
     virtual QString moneyRound(const QString &expr) const = 0;
+    // the condition that a time column (of `type`: datetime, smalldatetime) still holds the time bound to
+    // it as read (Dialect::timeAsRead)
+    virtual QString timeAsRead(const QString &column, const QString &type) const
+    {
+        (void)type;
+        return column + QStringLiteral("=?");
+    }
     // a write just made: inside a transaction, `undo` puts the rows back as they were before it when the
     // transaction rolls back (outside one the write stands, and nothing is kept)
     virtual void afterWrite(std::function<void()> undo) { (void)undo; }

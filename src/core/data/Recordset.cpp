@@ -57,7 +57,7 @@ QVariantList storedKey(const RecordsetData &d, int row)
         else if (d.original.value(row).contains(c))
             out << d.original.value(row).value(c);
         else
-            out << d.cols[size_t(c)].get(row);
+            out << d.cols[size_t(c)].asRead(row);
     }
     if (out.isEmpty())
         throw DbError(u"The recordset has no key field %1"_s.arg(d.key));
@@ -131,7 +131,7 @@ void restoreRead(RecordsetData &d, int row)
     if (was == d.original.cend())
         return;
     for (auto cell = was->cbegin(); cell != was->cend(); ++cell)
-        d.cols[size_t(cell.key())].set(row, cell.value());
+        d.cols[size_t(cell.key())].setAsRead(row, cell.value());
     ++d.version;
 }
 
@@ -141,16 +141,23 @@ bool isInexact(const QString &type)
 }
 
 // the condition that column c still holds `read` (money and binary numbers to the ten-thousandth, as
-// the database keeps them), its value bound
+// the database keeps them; a time compared as the column's own type, to the millisecond it was read to),
+// its value bound
 void holdsAsRead(const RecordsetData &d, RecordSource &db, int c, const QVariant &read, QStringList &same,
                  QVariantList &vals)
 {
     const QString &name = d.names.at(c);
+    const BaseSchema::Column *sc = schemaColumn(d.table, name);
+    // a column the schema does not declare: as the database answered it
+    QString type = sc ? sc->type : (c < d.types.size() ? d.types.at(c).trimmed().toLower() : QString());
     if (read.isNull()) {
         same << name + u" IS NULL"_s;
-    } else if (const BaseSchema::Column *sc = schemaColumn(d.table, name); sc && isInexact(sc->type)) {
+    } else if (sc && isInexact(sc->type)) {
         same << db.moneyRound(name) + u"=?"_s;
         vals << Money::toTenThousandth(read.toDouble());
+    } else if (SqlGuard::isDateTimeType(type)) {
+        same << db.timeAsRead(name, type);
+        vals << read;
     } else {
         same << name + u"=?"_s;
         vals << read;
@@ -202,7 +209,7 @@ void putBack(RecordsetData &d, const WrittenRow &w)
     }
     for (const int c : w.dirty) {
         const QVariant read = w.original.value(c);
-        if (sameAsStored(read, d.cols[size_t(c)].get(row))) {
+        if (sameAsStored(read, d.cols[size_t(c)].asRead(row))) {
             if (const auto it = d.original.find(row); it != d.original.end())
                 it->remove(c);
             if (const auto it = d.dirty.find(row); it != d.dirty.end())
@@ -353,9 +360,9 @@ void Recordset::setValueAt(int viewRow, int col, const QVariant &v)
     ColumnData &cd = d->cols[size_t(col)];
     if (!d->key.isEmpty() && col == d->fieldIndex(d->key) && !d->isNew[size_t(row)]
         && !d->originalKey.contains(row))
-        d->originalKey.insert(row, cd.get(row));
+        d->originalKey.insert(row, cd.asRead(row));
     if (!d->isNew[size_t(row)] && !d->original[row].contains(col))
-        d->original[row].insert(col, cd.get(row));
+        d->original[row].insert(col, cd.asRead(row));
     const QVariant typed =
         d->table.isEmpty() ? v : codeAsTyped(viewRow, col, asColumnType(schemaColumn(d->table, d->names.at(col)), v));
     cd.set(row, typed);
@@ -675,7 +682,7 @@ bool Recordset::reloadRow(int row, RecordSource &db, const QVariantList &key)
     if (now.isEmpty())
         return false;   // deleted meanwhile: the row shows what was read
     for (int k = 0; k < mine.size(); ++k)
-        d->cols[size_t(mine.at(k))].set(row, now.value(k));
+        d->cols[size_t(mine.at(k))].setAsRead(row, now.d->cols[size_t(k)].asRead(now.currentRow()));
     ++d->version;
     return true;
 }
@@ -721,7 +728,7 @@ void Recordset::checkRead(const QString &field)
         throw DbError(u"Item cannot be found in the collection: %1"_s.arg(field));
     const int row = currentRow();
     if (!d->isNew[size_t(row)] && !d->original.value(row).contains(c))
-        d->checked[row].insert(c, d->cols[size_t(c)].get(row));
+        d->checked[row].insert(c, d->cols[size_t(c)].asRead(row));
 }
 
 void Recordset::deleteCurrent()
@@ -758,7 +765,7 @@ void Recordset::removeRow(int viewRow, bool asRead)
                 const QString &name = d->names.at(c);
                 if (keys.contains(name, Qt::CaseInsensitive) || !tableCols.contains(name, Qt::CaseInsensitive))
                     continue;
-                holdsAsRead(*d, db, c, was.contains(c) ? was.value(c) : d->cols[size_t(c)].get(row), where, vals);
+                holdsAsRead(*d, db, c, was.contains(c) ? was.value(c) : d->cols[size_t(c)].asRead(row), where, vals);
             }
         }
         const QString sql = u"DELETE FROM %1 WHERE %2"_s.arg(d->table, where.join(u" AND "_s));

@@ -221,9 +221,14 @@ void ColumnData::append(const QVariant &v)
     case QMetaType::QString:
         appendText(v.toString());
         return;
-    case QMetaType::QDateTime:
-        appendText(v.toDateTime().toString(u"yyyy-MM-dd hh:mm:ss"_s));
+    case QMetaType::QDateTime: {
+        // shown and compared to the second; the milliseconds kept beside, to be sent back as read
+        const QDateTime t = v.toDateTime();
+        appendText(t.toString(u"yyyy-MM-dd hh:mm:ss"_s));
+        if (const int ms = t.time().msec(); ms != 0)
+            m_msecs[size() - 1] = quint16(ms);
         return;
+    }
     case QMetaType::QDate:
         appendText(v.toDate().toString(u"yyyy-MM-dd"_s));
         return;
@@ -242,9 +247,34 @@ void ColumnData::append(const QVariant &v)
     m_v.push_back(v);
 }
 
+void ColumnData::setAsRead(int row, const QVariant &v)
+{
+    // "yyyy-mm-dd hh:mm:ss.zzz", as asRead() gives a time read with milliseconds
+    const QString t = v.typeId() == QMetaType::QString ? v.toString() : QString();
+    if (t.size() == 23 && t.at(19) == u'.' && t.at(10) == u' ') {
+        bool ok = false;
+        const int ms = t.mid(20).toInt(&ok);
+        if (ok) {
+            set(row, t.left(19));
+            if (ms != 0)
+                m_msecs[row] = quint16(ms);
+            return;
+        }
+    }
+    if (v.typeId() == QMetaType::QDateTime) {
+        set(row, v);
+        if (const int ms = v.toDateTime().time().msec(); ms != 0)
+            m_msecs[row] = quint16(ms);
+        return;
+    }
+    set(row, v);
+}
+
 void ColumnData::set(int row, const QVariant &v)
 {
     const size_t r = size_t(row);
+    if (!m_msecs.empty())
+        m_msecs.erase(row);   // a value set anew is to the second
     if (v.isNull()) {
         m_null[r] = true;
         return;

@@ -16,6 +16,7 @@
 #include <optional>
 #include <sys/mman.h>
 #include <type_traits>
+#include <unordered_map>
 #include <vector>
 
 class RecordSource;
@@ -283,10 +284,29 @@ public:
         if (m_kind == Text && !m_null[size_t(row)]) {
             m_null.push_back(false);
             m_spans.push_back(m_spans[size_t(row)]);
-            return;
+        } else {
+            append(get(row));
         }
-        append(get(row));
+        if (!m_msecs.empty()) [[unlikely]]
+            if (const auto ms = m_msecs.find(row); ms != m_msecs.end()) {
+                const quint16 kept = ms->second;
+                m_msecs[size() - 1] = kept;
+            }
     }
+    // The value as it was read: a time read with milliseconds (SQL Server keeps a datetime to 1/300 s)
+    // as the text "yyyy-mm-dd hh:mm:ss.zzz", which a statement binds as that time; any other value as
+    // get() gives it. get() gives every time to the second, as the embedded database stores it.
+    QVariant asRead(int row) const
+    {
+        if (m_msecs.empty()) [[likely]]
+            return get(row);
+        const auto ms = m_msecs.find(row);
+        if (ms == m_msecs.end() || m_null[size_t(row)])
+            return get(row);
+        return QVariant(get(row).toString() + u'.' + QString::number(ms->second).rightJustified(3, u'0'));
+    }
+    // sets a value as read (asRead): a time with its milliseconds keeps them beside its text
+    void setAsRead(int row, const QVariant &v);
     // a real as a recordset keeps it: to the ten-thousandth
     static double roundMoney(double v) { return Money::toTenThousandth(v); }
     bool isNull(int row) const { return m_null[size_t(row)]; }
@@ -317,6 +337,8 @@ private:
     ChunkVector<Span, 16> m_spans;
     std::vector<QVariant> m_v;
     std::vector<bool> m_null;
+    // the milliseconds of the times read with them, by row (a value set anew has none)
+    std::unordered_map<int, quint16> m_msecs;
 };
 
 struct RecordsetData {

@@ -465,7 +465,11 @@ Shape analyse(const QString &sql)
         const QString near = before.right(40);
         const auto o = op.match(near);
         const auto b = between.match(near);
-        if (o.hasMatch()) {
+        static const QRegularExpression castOp(u"(<>|!=|<=|>=|=|<|>)\\s*cast\\s*\\(\\s*$"_s);
+        if (const auto c = castOp.match(near); c.hasMatch()) {
+            // "col=CAST(? AS datetime)": compared with the column, as the column's type
+            compare(p, q - (near.size() - c.capturedStart()));
+        } else if (o.hasMatch()) {
             const qsizetype opStart = q - (near.size() - o.capturedStart());
             // "SET col=?" or ", col=?" of an UPDATE sets the column; any other "=" compares
             qsizetype identStart = 0;

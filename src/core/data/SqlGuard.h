@@ -11,8 +11,8 @@ struct Column;
 
 // What a statement means for SQL Server, worked out once per statement text: the base-schema
 // columns its parameters are written into or compared with, and the SQLite-only text in it.
-// A parameter is tied to its column where it is compared with one (col op ?, col IN (?, …),
-// col BETWEEN ? AND ?), set (UPDATE … SET col=?), or written by its place (each row of
+// A parameter is tied to its column where it is compared with one (col op ?, col op CAST(? AS type),
+// col IN (?, …), col BETWEEN ? AND ?), set (UPDATE … SET col=?), or written by its place (each row of
 // INSERT … VALUES, each item of INSERT … SELECT ?, … and of a WITH query the insert reads).
 // The data layer binds with it (a date text into a datetime column goes to SQL Server as a
 // datetime); under ctest the guard checks every statement against it.
