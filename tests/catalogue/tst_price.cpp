@@ -58,6 +58,8 @@ private Q_SLOTS:
     void typingIntoClickedFrozenCell_data();
     void typingIntoClickedFrozenCell();
     void refusedNewRowKeepsWorking();
+    void placeKeptThroughSortAndRefresh_data();
+    void placeKeptThroughSortAndRefresh();
     void itemOfAnExistingCodeRefusedAndTakenBack_data();
     void itemOfAnExistingCodeRefusedAndTakenBack();
     void nameTypedOnTheNewRowOfAList_data();
@@ -601,6 +603,47 @@ void TstPrice::typingIntoClickedFrozenCell()
              typed);
     if (caption == "项目名称")
         QCOMPARE(this->field(id, "HelpTxt").toString().toUpper(), QString("ABC"));
+}
+
+// A name being typed in the split list's second row, then a header click or 刷 新, then a key: the key goes
+// into the name of the item the manager was on
+void TstPrice::placeKeptThroughSortAndRefresh_data()
+{
+    QTest::addColumn<bool>("refresh");
+    QTest::newRow("header click") << false;
+    QTest::newRow("刷 新") << true;
+}
+
+void TstPrice::placeKeptThroughSortAndRefresh()
+{
+    QFETCH(bool, refresh);
+    item("001", "足浴");
+    item("002", "按摩");
+    item("003", "艾灸");
+    item("004", "拔罐");
+    open();
+    DataGrid *g = w->grid();
+    GridDriver::clickCell(g, 1, "项目名称");
+    GridDriver::keys(w, "推拿");
+    if (refresh)
+        QTest::mouseClick(w->toolBar()->widgetForAction(w->toolBar()->actions().at(0)), Qt::LeftButton);
+    else
+        GridDriver::clickHeader(g, "项目名称");
+    QCoreApplication::processEvents();
+    QCOMPARE(g->value("项目代码").toString(), QString("002"));
+    QCOMPARE(g->currentColumn(), g->columnIndex("项目名称"));
+    GridDriver::keys(w, "9");
+    // Tab goes on across the split to the next column of the same item, Shift+Tab back
+    GridDriver::key(w, Qt::Key_Tab);
+    QCOMPARE(g->value("项目代码").toString(), QString("002"));
+    QCOMPARE(g->currentColumn(), g->columnIndex("项目名称") + 1);
+    QVERIFY(g->view()->hasFocus() || g->view()->isAncestorOf(QApplication::focusWidget()));
+    GridDriver::key(w, Qt::Key_Backtab);
+    QCOMPARE(g->currentColumn(), g->columnIndex("项目名称"));
+    QCOMPARE(g->value("项目代码").toString(), QString("002"));
+    QVERIFY(g->writeRow());
+    QCOMPARE(TestDb::rows("select PriceID, PriceName from Prices order by PriceID"),
+             (QStringList{"001 足浴", "002 9", "003 艾灸", "004 拔罐"}));
 }
 
 // A name typed on the new-row line before any code: one refusal when the edit ends, nothing kept, and

@@ -47,10 +47,24 @@ public:
 protected:
     bool edit(const QModelIndex &index, EditTrigger trigger, QEvent *event) override
     {
+        // a cell the other part of a split list shows is edited there (Tab across the split)
+        if (auto *shows = static_cast<GridView *>(m_grid->viewOf(index.column())); index.isValid() && shows != this) {
+            shows->setFocus();
+            return shows->edit(index, trigger, event);
+        }
         if (trigger != NoEditTriggers && index.isValid() && (index.flags() & Qt::ItemIsEditable)
             && state() != EditingState && !m_grid->beforeEdit(index))
             return false;
         return QTableView::edit(index, trigger, event);
+    }
+    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override
+    {
+        // a split list moves as one list: Tab and the right arrow go on from the left part's last column to
+        // the right part's first of the same row, Shift+Tab and the left arrow back
+        const int way = action == MoveNext || action == MoveRight ? 1 : action == MovePrevious || action == MoveLeft ? -1 : 0;
+        if (const QModelIndex across = m_grid->acrossTheSplit(this, way); across.isValid())
+            return across;
+        return QTableView::moveCursor(action, modifiers);
     }
     void keyPressEvent(QKeyEvent *e) override
     {
@@ -121,9 +135,10 @@ protected:
         const QWidget *cursor = window()->focusWidget();
         const bool held = editor && cursor && (cursor == editor || editor->isAncestorOf(cursor));
         QTableView::closeEditor(editor, hint);
-        // (not from the editor the key opened next: Tab on to the next cell)
+        // (not from the editor the key opened next: Tab on to the next cell, in either part of a split list)
         const QWidget *now = window()->focusWidget();
-        const bool next = now && now != editor && now->isVisible() && viewport()->isAncestorOf(now);
+        const bool next = now && now != editor && now->isVisible()
+            && (m_grid->m_view->viewport()->isAncestorOf(now) || (m_grid->m_frozen && m_grid->m_frozen->viewport()->isAncestorOf(now)));
         if (held && focusPolicy() != Qt::NoFocus && !hasFocus() && !next)
             setFocus();
     }
@@ -673,6 +688,31 @@ bool DataGrid::eventFilter(QObject *o, QEvent *e)
     else if (o == m_view && e->type() == QEvent::LayoutRequest)
         applyFrozen();
     return QWidget::eventFilter(o, e);
+}
+
+QModelIndex DataGrid::acrossTheSplit(const QTableView *from, int way) const
+{
+    if (!m_frozen || m_frozenCount == 0 || !m_frozen->isVisible())
+        return {};
+    const QModelIndex cur = from->currentIndex();
+    if (!cur.isValid())
+        return {};
+    int lastLeft = -1, firstRight = -1;
+    for (int c = 0; c < columnCount(); ++c) {
+        if (m_view->isColumnHidden(c))
+            continue;
+        if (c < m_frozenCount)
+            lastLeft = c;
+        else if (firstRight < 0)
+            firstRight = c;
+    }
+    if (lastLeft < 0 || firstRight < 0)
+        return {};
+    if (from == m_frozen && way > 0 && cur.column() == lastLeft)
+        return m_model->index(cur.row(), firstRight);
+    if (from == m_view && way < 0 && cur.column() == firstRight)
+        return m_model->index(cur.row(), lastLeft);
+    return {};
 }
 
 QTableView *DataGrid::viewOf(int column) const
@@ -1385,6 +1425,13 @@ void DataGrid::onCurrentChanged(const QModelIndex &current, const QModelIndex &p
     }
     if (current.isValid() && !m_model->isNewRowLine(current.row()))
         recordset().setAbsolutePosition(current.row() + 1);
+    // the keys go to the part of a split list that shows the current cell
+    if (m_frozen && current.isValid() && previous.isValid()) {
+        QTableView *shows = viewOf(current.column());
+        QTableView *other = shows == m_view ? m_frozen : m_view;
+        if (other->hasFocus())
+            shows->setFocus();
+    }
     if (current.row() != prevRow) {
         m_told = {};
         m_view->viewport()->update();   // cell buttons and the row mark follow the current row

@@ -256,6 +256,10 @@ public:
     QTableView *view() const { return m_view; }
     // the part that shows a column (the left part for a frozen column)
     QTableView *viewOf(int column) const;
+    // where a move from the current cell of a part (way: 1 on, -1 back) goes across the split of a split
+    // list: on from the left part's last column, back from the right part's first; none where it stays
+    // within the part
+    QModelIndex acrossTheSplit(const QTableView *from, int way) const;
     RecordsetModel *model() const { return m_model; }
     QRect cellRect(int row, int column) const;          // in viewport coordinates of viewOf(column)
     QRect cellButtonRect(int row, int column) const;    // in viewport coordinates
