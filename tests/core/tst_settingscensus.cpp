@@ -136,6 +136,28 @@ int cardsIn(const QString &file)
     return cards;
 }
 
+// another station, a process of its own, opens the database, runs one statement and closes it again: its
+// first value (empty where it failed)
+QString touched(const QString &db, const QString &sql)
+{
+    QProcess other;
+    other.start(QStringLiteral(DBTOUCH_EXE), {db, sql});
+    return other.waitForFinished(NeverEnds::ms()) && other.exitCode() == 0
+               ? QString::fromUtf8(other.readAllStandardOutput()).trimmed()
+               : QString();
+}
+
+// what a station (dbstation) answers to a line; its first line where no line is given
+QString told(QProcess &station, const QString &line = QString())
+{
+    if (!line.isNull())
+        station.write(line.toUtf8() + '\n');
+    while (!station.canReadLine())
+        if (!station.waitForReadyRead(NeverEnds::ms()))
+            return u"(no answer; %1)"_s.arg(QString::fromUtf8(station.readAllStandardError()));
+    return QString::fromUtf8(station.readLine()).trimmed();
+}
+
 // the user nobody's, as the link another user plants (false where this user may not give it away)
 bool giveLinkToNobody(const QString &link)
 {
@@ -229,6 +251,7 @@ private Q_SLOTS:
     void killedWritersLeaveNothing();
     void databaseAndJournalsNeverOpened_data();
     void databaseAndJournalsNeverOpened();
+    void journalsLearntAsTheyAppear();
     void locksKeptWithoutTheSystemsLockTable();
     void sameCostWhateverLocksOthersHold();
     void pipeSwappedInNeverHangsASave();
@@ -987,11 +1010,8 @@ void TstSettingsCensus::databaseAndJournalsNeverOpened()
 
     // another station, a process of its own, opens the database and closes it again
     const auto counted = [&] {
-        QProcess other;
-        other.start(QStringLiteral(DBTOUCH_EXE), {db, u"select count(*) from Cards"_s});
-        return other.waitForFinished(NeverEnds::ms()) && other.exitCode() == 0
-                   ? QString::fromUtf8(other.readAllStandardOutput()).trimmed().toInt()
-                   : -1;
+        const QString n = touched(db, u"select count(*) from Cards"_s);
+        return n.isEmpty() ? -1 : n.toInt();
     };
     // (a database renamed while open shows other stations none of its -wal: SQLite's own journal names)
     if (moved != u"database"_s)
@@ -1006,6 +1026,49 @@ void TstSettingsCensus::databaseAndJournalsNeverOpened()
     if (moved == u"database"_s)
         QVERIFY(QFile::rename(db, journals));
     QCOMPARE(cardsIn(journals), rows + 200);
+}
+
+// A database in a rollback journal (a copy put back from a backup) that another program reads for longer
+// than the station waits for it as it opens: the station goes on, and once another station has switched
+// the file to WAL, the station's -wal and -shm are its own from its next statement on. Moved aside with the
+// database while the -wal is still empty, a settings save through a link to it is refused, and with the
+// station killed every row it committed after is there.
+void TstSettingsCensus::journalsLearntAsTheyAppear()
+{
+    QTemporaryDir dir;
+    QVERIFY(QDir(dir.path()).mkpath(u"data/aside"_s));
+    const QString db = dir.filePath(u"data/center.db"_s), aside = dir.filePath(u"data/aside/center.db"_s);
+    const QString ini = dir.filePath(u"sys.ini"_s);
+    QVERIFY(makeDatabase(db, 0));
+    QProcess station;
+    const auto killed = qScopeGuard([&] {
+        station.kill();
+        station.waitForFinished(NeverEnds::ms());
+    });
+    {
+        QSqlDatabase reader = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"reader"_s);
+        reader.setDatabaseName(db);
+        QSqlQuery q(reader);
+        QVERIFY(reader.open() && q.exec(u"begin"_s) && q.exec(u"select count(*) from Cards"_s) && q.next());
+        station.start(QStringLiteral(DBSTATION_EXE), {u"300"_s, db});   // waits 300 ms for a lock
+        QCOMPARE(told(station), u"opened delete"_s);
+        q.finish();
+        QVERIFY(reader.commit());
+        reader.close();
+    }
+    QSqlDatabase::removeDatabase(u"reader"_s);
+    QCOMPARE(touched(db, u"PRAGMA journal_mode=WAL"_s), u"wal"_s);
+    QCOMPARE(told(station, u"count"_s), u"counted 0 wal"_s);
+    for (const QString &suffix : {u""_s, u"-wal"_s, u"-shm"_s})
+        QVERIFY(QFile::rename(db + suffix, aside + suffix));
+    QCOMPARE(QFileInfo(aside + u"-wal"_s).size(), 0);
+    QVERIFY(QFile::link(aside + u"-wal"_s, ini));
+    const QString said = told(station, u"save "_s + ini);
+    QVERIFY2(said.startsWith(u"refused 不能写入文件 "_s) && said.contains(SafeFile::heldReason()), qPrintable(said));
+    QCOMPARE(told(station, u"add 100"_s), u"added 100 wal"_s);
+    station.kill();
+    QVERIFY(station.waitForFinished(NeverEnds::ms()));
+    QCOMPARE(cardsIn(aside), 100);
 }
 
 // Where the system's lock table cannot be read (here: an empty file bound over /proc/locks in a mount
