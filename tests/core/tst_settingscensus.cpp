@@ -20,6 +20,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 #include <csignal>
+#include <poll.h>
 #include <sched.h>
 #include <sys/mount.h>
 #include <pwd.h>
@@ -214,6 +215,81 @@ private:
     bool m_held = false;
 };
 
+// Another program rewriting sys.ini in place, without the lock, until the object goes (it ends with the
+// file whole): the file emptied, a moment later written again, held open to write the while, or opened for
+// each rewrite. At each rewrite it first reads the file by its name; misses() are the rewrites that found a
+// section of its own gone.
+class InPlaceRewriter {
+public:
+    InPlaceRewriter(const QString &file, const QByteArray &contents, const QList<QByteArray> &sections, bool heldOpen)
+    {
+        const QByteArray name = QFile::encodeName(file);
+        if (::pipe(m_go) != 0 || ::pipe(m_told) != 0)
+            return;
+        m_child = ::fork();
+        if (m_child != 0)
+            return;
+        // the child: system calls only
+        ::close(m_go[1]);
+        ::close(m_told[0]);
+        int misses = 0;
+        int fd = heldOpen ? ::open(name.constData(), O_RDWR) : -1;
+        for (bool last = false, first = true; !last; first = false) {
+            pollfd told{m_go[0], POLLIN, 0};
+            last = ::poll(&told, 1, 0) > 0;   // the test's end of the pipe closed
+            char now[4096];
+            const int at = ::open(name.constData(), O_RDONLY);
+            const ssize_t n = at >= 0 ? ::read(at, now, sizeof now) : -1;
+            if (at >= 0)
+                ::close(at);
+            for (const QByteArray &section : sections)
+                if (n < 0 || !QByteArray::fromRawData(now, n).contains(section)) {
+                    ++misses;
+                    break;
+                }
+            if (!heldOpen)
+                fd = ::open(name.constData(), O_WRONLY | O_TRUNC);
+            else
+                (void)!::ftruncate(fd, 0);
+            if (first)
+                (void)!::write(m_told[1], "r", 1);   // rewriting from now on
+            ::usleep(1000);   // emptied
+            (void)!::pwrite(fd, contents.constData(), size_t(contents.size()), 0);
+            if (!heldOpen)
+                ::close(fd);
+            ::usleep(100);
+        }
+        (void)!::write(m_told[1], &misses, sizeof misses);
+        ::_exit(0);
+    }
+    ~InPlaceRewriter() { (void)misses(); }
+    // once the rewrites have begun
+    bool started()
+    {
+        char r = 0;
+        return m_child > 0 && ::read(m_told[0], &r, 1) == 1;
+    }
+    // the rewrites that found a section gone, once the rewriter has ended with the file whole (-1: it failed)
+    int misses()
+    {
+        if (m_child <= 0)
+            return -1;
+        ::close(m_go[1]);
+        int misses = -1;
+        if (::read(m_told[0], &misses, sizeof misses) != sizeof misses)
+            misses = -1;
+        ::close(m_told[0]);
+        ::waitpid(m_child, nullptr, 0);
+        m_child = -1;
+        return misses;
+    }
+
+private:
+    pid_t m_child = -1;
+    int m_go[2] = {-1, -1};
+    int m_told[2] = {-1, -1};
+};
+
 // the bytes a call reads: a read of the file once, and nothing that grows with what else the machine holds
 template <typename F>
 qint64 bytesReadBy(F call)
@@ -264,6 +340,8 @@ private Q_SLOTS:
     void saveKeepsEveryOtherByte();
     void saveReadsBackAsSaved_data();
     void saveReadsBackAsSaved();
+    void rewrittenInPlaceMeanwhile_data();
+    void rewrittenInPlaceMeanwhile();
 };
 
 void TstSettingsCensus::twoWritersSideBySide_data()
@@ -1459,6 +1537,41 @@ void TstSettingsCensus::saveReadsBackAsSaved()
         QCOMPARE(bytesOf(ini), before);
     QCOMPARE(PrivateProfile::getString(section, key, u"(default)"_s, ini), keyWas);
     QCOMPARE(PrivateProfile::getString(u"Other"_s, u"Name"_s, u"(default)"_s, ini), otherWas);
+}
+
+void TstSettingsCensus::rewrittenInPlaceMeanwhile_data()
+{
+    QTest::addColumn<bool>("heldOpen");
+    QTest::newRow("held open to write") << true;
+    QTest::newRow("opened for each rewrite") << false;
+}
+
+// Another program rewrites sys.ini in place, over and over, without the lock: emptied, then written again.
+// Saves go on meanwhile: each is written or refused in words, and none replaces the file with what it read
+// while the other program had emptied it: no section of the other program's is lost, then or at the end.
+void TstSettingsCensus::rewrittenInPlaceMeanwhile()
+{
+    QFETCH(bool, heldOpen);
+    QTemporaryDir dir;
+    const QString ini = dir.filePath(u"sys.ini"_s);
+    const QList<QByteArray> sections{"[Login]", "[Dept]", "[Printer]"};
+    const QByteArray whole = "[Login]\r\nServer=host1\r\nPort=6000\r\n[Dept]\r\nName=前台\r\n[Printer]\r\nPaper=A4\r\n";
+    QVERIFY(SafeFile::write(ini, whole, nullptr));
+    InPlaceRewriter other(ini, whole, sections, heldOpen);
+    QVERIFY(other.started());
+    int written = 0;
+    for (int k = 0; k < 40; ++k) {
+        QString error;
+        if (PrivateProfile::writeString(u"Keys"_s, u"K%1"_s.arg(k), u"1"_s, ini, &error))
+            ++written;
+        else
+            QCOMPARE(error, u"不能写入文件 %1：文件正被其他程序改动，请稍后再试，原有的文件未改动。"_s.arg(QDir::toNativeSeparators(ini)));
+    }
+    qInfo("40 saves: %d written", written);
+    QCOMPARE(other.misses(), 0);
+    const QByteArray after = bytesOf(ini);
+    for (const QByteArray &section : sections)
+        QVERIFY2(after.contains(section), after.constData());
 }
 
 QB_TEST_MAIN(TstSettingsCensus)
