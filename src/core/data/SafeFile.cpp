@@ -594,7 +594,7 @@ QString foundReason(const Found &f)
     case Found::Held: return SafeFile::heldReason();
     case Found::TooLarge:
         return u"文件太大（超过 %1 MB），不是设置文件"_s.arg(SafeFile::MaxSettingsBytes / (1024 * 1024));
-    case Found::Unfit: return f.error == Changed ? u"文件正被其他程序改动，请稍后再试"_s : unfitReason(f.error);
+    case Found::Unfit: return f.error == Changed ? SafeFile::detail::rewrittenMeanwhile() : unfitReason(f.error);
     case Found::Failed: return SafeFile::readReason(f.error);
     case Found::Whole:
     case Found::Missing: break;

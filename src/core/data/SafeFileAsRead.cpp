@@ -18,11 +18,6 @@ using namespace Qt::StringLiterals;
 // own, or a file system without leases, is compared by its identity and bytes alone.
 namespace {
 
-QString rewrittenMeanwhile()
-{
-    return u"文件正被其他程序改动，请稍后再试"_s;
-}
-
 bool sameFileAsRead(const struct stat &a, const struct stat &b)
 {
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
@@ -51,6 +46,11 @@ bool holdsAsRead(int fd, const QByteArray &bytes)
 } // namespace
 
 namespace SafeFile::detail {
+
+QString rewrittenMeanwhile()
+{
+    return u"文件正被其他程序改动，请稍后再试"_s;
+}
 
 AsRead::AsRead(int fd, const QByteArray &bytes) : m_fd(fd), m_bytes(bytes) {}
 

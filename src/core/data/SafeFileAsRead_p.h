@@ -5,6 +5,9 @@
 
 namespace SafeFile::detail {
 
+// why a file is not replaced, or not read, while another program changes it
+QString rewrittenMeanwhile();
+
 class AsRead {
 public:
     // nothing was there

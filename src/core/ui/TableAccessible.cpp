@@ -10,10 +10,11 @@ namespace {
 
 class TableAccessible;
 
-// what the parts of a table share: the view, and the table they are read under (the table drops its
-// parts when the view goes, so a plain pointer does)
+// the parts of every table alive now (tablePartsKept)
 int keptTableParts = 0;
 
+// what the parts of a table share: the view, and the table they are read under (the table drops its
+// parts when the view goes, so a plain pointer does)
 class TablePart : public QAccessibleInterface {
 public:
     explicit TablePart(QTableView *view) : m_view(view) { ++keptTableParts; }
