@@ -495,7 +495,7 @@ private slots:
         });
         steps.start();
         QTest::mouseClick(press, Qt::LeftButton);   // returns as its run ends
-        QVERIFY(steps.wait(60000));
+        QVERIFY(steps.wait(NeverEnds::ms()));
         MenuWindows::settle();
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
         QVERIFY2(w && w->isVisible() && !w->isMinimized(), qPrintable(window + u" did not stay once "_s + ownName + u" was closed"_s));

@@ -150,7 +150,7 @@ void TstDatabase::collationOfManyNewCharacters()
         }
     });
     t->start();
-    QVERIFY(t->wait(60000));
+    QVERIFY(t->wait(NeverEnds::ms()));
     delete t;
     QCOMPARE(wrong, QStringList());
 }

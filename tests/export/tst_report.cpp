@@ -1323,7 +1323,7 @@ void TstReport::previewLaysOutPagesAsShown()
                 b->click();
         shown = dlg->currentPage();
         countedAfterNext = dlg->pageCount() == count;
-        if (!QTest::qWaitFor([&] { return box->suffix() != u" / …"_s; }, 60000)) {
+        if (!QTest::qWaitFor([&] { return box->suffix() != u" / …"_s; }, NeverEnds::ms())) {
             dlg->reject();
             return;
         }
