@@ -133,11 +133,11 @@ private slots:
         if (!qEnvironmentVariableIsSet("BACKOFFICE_SCREEN_READER_LIST"))
             QSKIP("run by screenreader.py ... longlist");
         const int rows = 1500, columns = 20;
+        const int before = tablePartsKept();   // (the bus asks for the list's first parts as it shows)
         QPointer<FunctionWindow> w = GridDriver::longListWindow(rows, columns);
         w->setAttribute(Qt::WA_DeleteOnClose);
         w->show();
         QVERIFY(QTest::qWaitForWindowExposed(w, NeverEnds::ms()));
-        const int before = tablePartsKept();
         say({u"LIST"_s, w->windowTitle(), QString::number(rows), QString::number(columns)});
         m_answered = false;
         QEventLoop loop;
