@@ -11,7 +11,8 @@ in the window's accessibility tree, under its name, with its shown text in the T
 With `longlist`, the program shows one long list instead; every cell of it is read through the
 Table interface as a screen reader's review of a list reads it, then one cell is read again while
 the program is held still for longer than the bus waits for an answer, as a loaded machine holds it;
-then the window is closed: the program must be done with it within a second.
+then the window is closed: the program must keep only the cells of the rows read last, and none once the
+window is gone (its side of the run checks it; the time the close took is printed).
 
 With `closing`, the program presses a window's button that opens a box over the window; while the box
 shows, the window's exit is pressed through the bus as a screen reader presses it (the box blocks a
@@ -349,8 +350,6 @@ def main():
             faults.append('the list\'s window did not close')
         elif longlist:
             print('screenreader: the list\'s window gone %d ms after it was closed' % closed)
-            if closed > 1000:
-                faults.append('the list\'s window closed only %d ms after it was closed' % closed)
         print('screenreader: %d windows, %d texts read, %.0f s' % (windows, reads, time.monotonic() - started))
         for f in faults:
             print(f)

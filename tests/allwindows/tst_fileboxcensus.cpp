@@ -67,7 +67,7 @@ class tst_FileBoxCensus : public QObject {
         if (!sql.isEmpty())
             args << sql;
         p.start(QStringLiteral(DBTOUCH_EXE), args);
-        if (!p.waitForFinished(20000) || p.exitCode() != 0)
+        if (!p.waitForFinished(NeverEnds::ms()) || p.exitCode() != 0)
             return u"dbtouch: "_s + QString::fromUtf8(p.readAllStandardError()).trimmed();
         return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
     }
@@ -76,7 +76,7 @@ class tst_FileBoxCensus : public QObject {
     {
         QElapsedTimer t;
         t.start();
-        while (t.elapsed() < 10000) {
+        while (t.elapsed() < NeverEnds::ms()) {
             const QModelIndex i = m->index(path);
             if (i.isValid() && !m->type(i).isEmpty() && !m->data(i, Qt::DecorationRole).isNull())
                 return true;

@@ -7,6 +7,7 @@
 #include "core/ui/DataGrid.h"
 #include "core/ui/FunctionWindow.h"
 #include "core/ui/Messages.h"
+#include "core/ui/TableAccessible.h"
 #include "core/ui/Windows.h"
 #include "mainwindow/frmMain.h"
 #include "support/TestDb.h"
@@ -112,7 +113,7 @@ private slots:
         });
         m_main = new frmMain;
         m_main->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_main));
+        QVERIFY(QTest::qWaitForWindowExposed(m_main, NeverEnds::ms()));
         MenuWindows::settle();
     }
     void cleanupTestCase()
@@ -123,18 +124,20 @@ private slots:
     }
 
     // a long list read cell by cell through the bus as a screen reader reviews it, then its window
-    // closed (screenreader.py ... longlist):
+    // closed (screenreader.py ... longlist): the program keeps the cells of the rows read last, not the
+    // list's (each of which the close would let go one by one over the bus), and none once it is closed
     //   LIST <title> <rows> <columns>  ... the reader reads every cell, then answers "close"
-    //   CLOSED <ms>                    the window gone that many ms after it was closed
+    //   CLOSED <ms>                    the window gone that many ms after it was closed (for the log)
     void longListRead()
     {
         if (!qEnvironmentVariableIsSet("BACKOFFICE_SCREEN_READER_LIST"))
             QSKIP("run by screenreader.py ... longlist");
         const int rows = 1500, columns = 20;
+        const int before = tablePartsKept();   // (the bus asks for the list's first parts as it shows)
         QPointer<FunctionWindow> w = GridDriver::longListWindow(rows, columns);
         w->setAttribute(Qt::WA_DeleteOnClose);
         w->show();
-        QVERIFY(QTest::qWaitForWindowExposed(w));
+        QVERIFY(QTest::qWaitForWindowExposed(w, NeverEnds::ms()));
         say({u"LIST"_s, w->windowTitle(), QString::number(rows), QString::number(columns)});
         m_answered = false;
         QEventLoop loop;
@@ -143,11 +146,14 @@ private slots:
         loop.exec();
         m_wake = nullptr;
         QVERIFY2(m_answered, "the reader did not answer");
+        const int kept = tablePartsKept() - before;
+        QVERIFY2(kept > 0 && kept <= (kTableRowsKept + 1) * (columns + 1), qPrintable(QString::number(kept)));
         QElapsedTimer clock;
         clock.start();
         w->close();
         QTRY_VERIFY_WITH_TIMEOUT(!w, 900000);
         say({u"CLOSED"_s, QString::number(clock.elapsed())});
+        QCOMPARE(tablePartsKept(), before);
     }
 
     // a window's exit pressed through the bus while the box its button opened shows (screenreader.py
@@ -173,7 +179,7 @@ private slots:
         for (const MenuWindows::Item &item : MenuWindows::all())
             if (item.caption == menuItem)
                 w = MenuWindows::open(item);
-        QVERIFY(w && QTest::qWaitForWindowExposed(w));
+        QVERIFY(w && QTest::qWaitForWindowExposed(w, NeverEnds::ms()));
         WindowRuns::demoPeriod(w);
         QAbstractButton *run = nullptr;
         for (QAbstractButton *b : MenuWindows::buttons(w, true))

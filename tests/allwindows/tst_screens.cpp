@@ -58,7 +58,7 @@ private slots:
         QVERIFY(m_db);
         m_main = new frmMain;
         m_main->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_main));
+        QVERIFY(QTest::qWaitForWindowExposed(m_main, NeverEnds::ms()));
         MenuWindows::settle();
         qInfo("screen %dx%d, main window %dx%d", screenSize().width(), screenSize().height(), m_main->width(),
               m_main->height());
@@ -89,7 +89,7 @@ private slots:
         if (screenSize() != QSize(1024, 768))
             QSKIP("on 1024x768");
         auto *w = qobject_cast<frmEmp_SumZS *>(Windows::open(u"frmEmp_SumZS"_s, Windows::NonModal));
-        QVERIFY(w && QTest::qWaitForWindowExposed(w));
+        QVERIFY(w && QTest::qWaitForWindowExposed(w, NeverEnds::ms()));
         auto inView = [w] {
             QStringList out;
             for (QWidget *box : {static_cast<QWidget *>(w->dayBox()), static_cast<QWidget *>(w->zeroBox())})
@@ -113,7 +113,7 @@ private slots:
             QSKIP("on 1024x768");
         g().FormParam = u"Edit"_s;
         auto *w = qobject_cast<FunctionWindow *>(Windows::open(u"frmCard"_s, Windows::ClosedFirst));
-        QVERIFY(w && QTest::qWaitForWindowExposed(w));
+        QVERIFY(w && QTest::qWaitForWindowExposed(w, NeverEnds::ms()));
         MenuWindows::settle();
         QVERIFY(w->counterLabel()->text().startsWith(u"记录: "_s));
         QVERIFY(WindowRuns::wholeInView(w->counterLabel()));
@@ -136,7 +136,7 @@ private slots:
         g().FormParam = 1;
         g().FormParam2 = u"子表"_s;
         auto *sheet = qobject_cast<FunctionWindow *>(Windows::open(u"frmEmpGongZi_List"_s, Windows::NonModal));
-        QVERIFY(sheet && QTest::qWaitForWindowExposed(sheet));
+        QVERIFY(sheet && QTest::qWaitForWindowExposed(sheet, NeverEnds::ms()));
         MenuWindows::settle();
         sheet->activateWindow();
         (void)QTest::qWaitForWindowActive(sheet, 500);
@@ -144,7 +144,7 @@ private slots:
         int rows = 0;
         QTimer::singleShot(0, this, [&] {
             QWidget *sum = Windows::instance(u"frmEmpGongZi_Sum"_s);
-            QVERIFY(sum && QTest::qWaitForWindowExposed(sum));
+            QVERIFY(sum && QTest::qWaitForWindowExposed(sum, NeverEnds::ms()));
             MenuWindows::settle();
             summaryFrame = sum->frameGeometry();
             QTableView *view = sum->findChild<DataGrid *>()->view();
@@ -172,7 +172,7 @@ private slots:
         if (screenSize() != QSize(1024, 768))
             QSKIP("on 1024x768");
         auto *w = qobject_cast<FunctionWindow *>(Windows::open(u"frmRptBill"_s, Windows::ClosedFirst));
-        QVERIFY(w && QTest::qWaitForWindowExposed(w));
+        QVERIFY(w && QTest::qWaitForWindowExposed(w, NeverEnds::ms()));
         MenuWindows::settle();
         const QList<QDateTimeEdit *> period = w->findChildren<QDateTimeEdit *>();
         QVERIFY(period.size() >= 2);
@@ -197,7 +197,7 @@ private slots:
         if (screenSize() != QSize(1024, 768) && screenSize() != QSize(800, 600))
             QSKIP("on 1024x768 and 800x600");
         auto *w = qobject_cast<FunctionWindow *>(Windows::open(u"frmRptDianZhong_Analyse"_s, Windows::ClosedFirst));
-        QVERIFY(w && QTest::qWaitForWindowExposed(w));
+        QVERIFY(w && QTest::qWaitForWindowExposed(w, NeverEnds::ms()));
         MenuWindows::settle();
         QComboBox *compare = nullptr;
         for (QComboBox *c : w->findChildren<QComboBox *>())
@@ -293,7 +293,7 @@ private slots:
         FormWindow w(u"时间"_s);
         auto *box = w.addField(u"开始时间"_s, new DateTimeBox(QDateTime(QDate(2024, 5, 6), QTime(12, 34, 56))));
         w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(QTest::qWaitForWindowExposed(&w, NeverEnds::ms()));
         MenuWindows::settleFrame(&w);
         QCOMPARE(Keystrokes::activate(&w), QString());
         QGuiApplication::clipboard()->setText(u"2025-11-01 08:30:15"_s);
@@ -362,7 +362,7 @@ private slots:
                     box = b;
             QVERIFY2(box, "the window shows no box 时间");
         }
-        QVERIFY(QTest::qWaitForWindowExposed(w));
+        QVERIFY(QTest::qWaitForWindowExposed(w, NeverEnds::ms()));
         MenuWindows::settleFrame(w);
         const QString name = box->accessibleName();
         Messages::setScripted(true);
@@ -400,7 +400,7 @@ private slots:
         m_main->activateWindow();
         m_main->choose(u"设置手牌"_s);
         auto *tags = qobject_cast<FunctionWindow *>(Windows::instance(u"frmSet_HandKeys"_s));
-        QVERIFY(tags && QTest::qWaitForWindowExposed(tags));
+        QVERIFY(tags && QTest::qWaitForWindowExposed(tags, NeverEnds::ms()));
         MenuWindows::settleFrame(tags);
         QCOMPARE(WindowRuns::useMenuBar(u"查询统计"_s), QString());
         const QStringList first = WindowRuns::ownershipFaults(tags, m_main);
@@ -409,7 +409,7 @@ private slots:
         QStringList faults{u"the hand-tag types did not open"_s};
         QTimer::singleShot(0, this, [&] {
             QWidget *types = QApplication::activeModalWidget();
-            if (!types || !QTest::qWaitForWindowExposed(types))
+            if (!types || !QTest::qWaitForWindowExposed(types, NeverEnds::ms()))
                 return;
             MenuWindows::settleFrame(types);
             faults = QStringList(WindowRuns::useMenuBar(u"查询统计"_s)).filter(QRegularExpression(u"."_s));
@@ -453,7 +453,7 @@ private slots:
         m_main->activateWindow();
         m_main->choose(menuItem);
         QPointer<QWidget> w = Windows::instance(window);
-        QVERIFY(w && QTest::qWaitForWindowExposed(w));
+        QVERIFY(w && QTest::qWaitForWindowExposed(w, NeverEnds::ms()));
         MenuWindows::settleFrame(w);
         QAbstractButton *press = nullptr;
         for (QAbstractButton *b : MenuWindows::buttons(w))
@@ -474,7 +474,7 @@ private slots:
             });
         };
         steps.add([&] {
-            if (QTest::qWaitFor([] { return QApplication::activeModalWidget() != nullptr; }, 5000))
+            if (QTest::qWaitFor([] { return QApplication::activeModalWidget() != nullptr; }, NeverEnds::ms()))
                 own = QApplication::activeModalWidget();
             if (!own) {
                 faults << button + u" opened no window"_s;
@@ -495,7 +495,7 @@ private slots:
         });
         steps.start();
         QTest::mouseClick(press, Qt::LeftButton);   // returns as its run ends
-        QVERIFY(steps.wait(60000));
+        QVERIFY(steps.wait(NeverEnds::ms()));
         MenuWindows::settle();
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
         QVERIFY2(w && w->isVisible() && !w->isMinimized(), qPrintable(window + u" did not stay once "_s + ownName + u" was closed"_s));
@@ -519,20 +519,20 @@ private slots:
             QSKIP("on a desktop (desktop.py)");
         QFETCH(QString, menuItem);
         m_main->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(m_main));
+        QVERIFY(QTest::qWaitForWindowActive(m_main, NeverEnds::ms()));
         m_main->choose(menuItem);
-        QVERIFY(QTest::qWaitFor([&] { return QApplication::activeWindow() && QApplication::activeWindow() != m_main; }, 5000));
+        QVERIFY(QTest::qWaitFor([&] { return QApplication::activeWindow() && QApplication::activeWindow() != m_main; }, NeverEnds::ms()));
         QPointer<QWidget> w = QApplication::activeWindow();
         MenuWindows::settleFrame(w);
         QCOMPARE(WindowRuns::minimise(w), QString());
         m_main->choose(menuItem);
-        QVERIFY2(QTest::qWaitFor([&] { return !w || !w->isMinimized(); }, 5000), qPrintable(menuItem + u" stayed minimised"_s));
+        QVERIFY2(QTest::qWaitFor([&] { return !w || !w->isMinimized(); }, NeverEnds::ms()), qPrintable(menuItem + u" stayed minimised"_s));
         QVERIFY(w && w->isVisible());
         MenuWindows::settleFrame(w);
         QVERIFY2(!m_main->isMinimized(), "the main window stayed minimised");
         const QStringList faults = WindowRuns::ownershipFaults(w, m_main);
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
-        QVERIFY(QTest::qWaitForWindowActive(w));
+        QVERIFY(QTest::qWaitForWindowActive(w, NeverEnds::ms()));
         w->close();
         Windows::unloadAll();
         MenuWindows::settle();
@@ -576,7 +576,7 @@ private slots:
                 QStringList back{WindowRuns::minimise(window)};
                 if (back.first().isEmpty()) {
                     m_main->choose(t.name);
-                    if (!QTest::qWaitFor([&] { return !window || !window->isMinimized(); }, 5000) || !window)
+                    if (!QTest::qWaitFor([&] { return !window || !window->isMinimized(); }, NeverEnds::ms()) || !window)
                         back << u"it stayed minimised once its menu item was pressed"_s << WindowRuns::restore();
                     else
                         back << WindowRuns::ownershipFaults(window, m_main);
@@ -613,7 +613,7 @@ private slots:
         FunctionWindow designed(u"设计尺寸"_s);
         designed.setDesignSize(past.width() * 15, past.height() * 15);
         designed.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&designed));
+        QVERIFY(QTest::qWaitForWindowExposed(&designed, NeverEnds::ms()));
         QVERIFY2(WindowRuns::screenFaults(&designed).isEmpty(), qPrintable(WindowRuns::screenFaults(&designed).join(u'\n')));
         designed.setMinimumSize(past);   // a window that leaves the rule
         designed.resize(past);

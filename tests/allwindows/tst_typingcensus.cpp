@@ -229,11 +229,11 @@ public:
     // waits until the boxes shown are answered and no other shows for a moment; false when one stays
     bool settled(int boxes)
     {
-        return QTest::qWaitFor([&] { return said.size() >= boxes && !QApplication::activeModalWidget(); }, 20000)
+        return QTest::qWaitFor([&] { return said.size() >= boxes && !QApplication::activeModalWidget(); }, NeverEnds::ms())
             && QTest::qWaitFor([&] {
                    QTest::qWait(150);
                    return !QApplication::activeModalWidget();
-               }, 20000);
+               }, NeverEnds::ms());
     }
 
 private:

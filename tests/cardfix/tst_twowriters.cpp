@@ -149,7 +149,7 @@ void TstTwoWriters::nothingLost()
         });
         station->start();
         // the corrections begin once the station books: a busy machine may start its thread late
-        QTRY_VERIFY_WITH_TIMEOUT(booking || stop, 60000);
+        QTRY_VERIFY(booking || stop);
     }
 
     // per kind of correction: saved and refused

@@ -158,10 +158,7 @@ void TstCardAdd::refusedRanges()
     QCOMPARE(w->countBox()->text(), count);
     w->confirmButton()->setEnabled(true);
     Messages::script({Messages::AnsYes});
-    QElapsedTimer t;
-    t.start();
-    confirm();
-    QVERIFY2(t.elapsed() < 20000, qPrintable(QString::number(t.elapsed())));   // refused without walking the range
+    confirm();   // refused without walking the range: a walk would never end (the test's watchdog names the row)
     QCOMPARE(Messages::lastText(), message);
     QCOMPARE(one(u"select count(*) from Cards"_s), u"0"_s);
     QVERIFY(w->isVisible());

@@ -87,14 +87,12 @@ void TstCardRange::countMatchesTheWalk()
 
 void TstCardRange::hugeRangeIsCountedAtOnce()
 {
-    QElapsedTimer t;
-    t.start();
+    // counted, not enumerated: an enumeration would never end (the test's watchdog names it)
     QCOMPARE(CountRangeCards(u"V000000000000000001"_s.mid(1), u"999999999999999999"_s, {}), qint64(999999999999999999));
     qint64 sevens = 0, power = 1;
     for (int width = 1; width <= 10; ++width)
         sevens += (power *= 7);
     QCOMPARE(CountRangeCards(u"0"_s, u"9999999999"_s, {u"0"_s, u"1"_s, u"2"_s}), sevens);
-    QVERIFY(t.elapsed() < 10000);   // counted, not enumerated: enumerating would take years
     QCOMPARE(CountRangeCards(u"A0000000000000000001"_s, u"A0000000000000000009"_s, {}), qint64(0));   // 19 digits
 }
 

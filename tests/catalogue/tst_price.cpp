@@ -13,6 +13,7 @@
 #include "support/GridDriver.h"
 #include "support/TestDb.h"
 #include "support/WindowTest.h"
+#include "support/WorkSpan.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -151,6 +152,7 @@ void TstPrice::clickNode(const QString &key)
 
 void TstPrice::newRowFieldRulesAndStamp()
 {
+    const WorkSpan span;
     open();
     DataGrid *g = w->grid();
     QCOMPARE(w->counterLabel()->text(), QString("记录: 0/0"));
@@ -167,7 +169,7 @@ void TstPrice::newRowFieldRulesAndStamp()
     // leaving the row writes it
     typeInto(1, "项目代码", "T02");
     const QDateTime stamp = QDateTime::fromString(field("T01", "ModiTime").toString(), "yyyy-MM-dd hh:mm:ss");
-    QVERIFY(qAbs(stamp.secsTo(QDateTime::currentDateTime())) < 5);
+    QCOMPARE(span.misses(stamp), QString());
     QCOMPARE(field("T01", "UserCode").toString(), QString("008"));
     QCOMPARE(field("T01", "CardPrice").toDouble(), 80.0);
     QCOMPARE(field("T01", "FeePrice").toDouble(), 80.0);

@@ -5,6 +5,7 @@
 #include "core/data/DbError.h"
 #include "core/data/Globals.h"
 #include "support/TestDb.h"
+#include "support/WorkSpan.h"
 
 #include <QtTest>
 #include <memory>
@@ -79,6 +80,7 @@ void TstClockTotals::init()
 
 void TstClockTotals::countTwiceThenUndo()
 {
+    const WorkSpan span;
     member(u"001"_s, rule(u"A"_s));
     DBConn().exec(u"insert into Emp_ShangZhongShu (EmpCode, BaseNum, StatNum, AllNum) values ('001', 95, 0, 95)"_s);
     DBConn().exec(u"insert into Emp_ShangZhongShu_Set (PriceID, PriceName, CalNum) values ('P1', '足浴', 0.5)"_s);
@@ -93,7 +95,7 @@ void TstClockTotals::countTwiceThenUndo()
         QCOMPARE(ruleOf(u"001"_s), rule(u"B"_s));
     }
     const QDateTime stamp = DBConn().scalar(u"select ModiTime from Emp_ShangZhongShu_List"_s).toDateTime();
-    QVERIFY(qAbs(stamp.secsTo(QDateTime::currentDateTime())) < 5);
+    QCOMPARE(span.misses(stamp), QString());
 
     // a second sub-table adds to the total; undoing the first takes back only its own clocks
     CountSubTableClocks(m_sheet, m_s2, nullptr);

@@ -5,6 +5,7 @@
 #include "core/data/Globals.h"
 #include "core/data/SafeFile.h"
 #include "support/TestDb.h"
+#include "support/WorkSpan.h"
 
 #include <QtTest>
 #include <memory>
@@ -123,6 +124,7 @@ void TstRating::lines()
 
 void TstRating::writtenRows()
 {
+    const WorkSpan span;
     DBConn().exec(u"insert into Emp_ShangZhongShu (EmpCode, BaseNum, StatNum, AllNum) values ('001', 9.5, 0, 9.5)"_s);
     RunContext ctx = context(u"001"_s, u"9.5"_s);
     AddCommissionRow(ctx, u"001"_s, u"P01"_s, m(u"2"_s), {}, "2024-05-01 10:00:00", QString(), u"足浴"_s);
@@ -132,7 +134,7 @@ void TstRating::writtenRows()
              QStringList({u"5 B1 001 甲 足浴 0.5 0.5 30 15 1  1900-01-01 00:00:00 2024-05-01 10:00:00 007"_s,
                           u"5 B1 001 甲 足浴 1.5 1.5 40 60 1  1900-01-01 00:00:00 2024-05-01 10:00:00 007"_s}));
     const QDateTime stamp = DBConn().scalar(u"select max(ModiTime) from EmpGongZi_OrderList"_s).toDateTime();
-    QVERIFY(qAbs(stamp.secsTo(QDateTime::currentDateTime())) < 5);
+    QCOMPARE(span.misses(stamp), QString());
     QCOMPARE(TestDb::rows(u"select AllNum from Emp_ShangZhongShu"_s), QStringList{u"9.5"_s});
 }
 

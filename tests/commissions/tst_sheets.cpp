@@ -9,6 +9,7 @@
 #include "core/ui/Windows.h"
 #include "support/GridDriver.h"
 #include "support/WindowTest.h"
+#include "support/WorkSpan.h"
 
 #include <QDateTimeEdit>
 #include <QLineEdit>
@@ -92,6 +93,7 @@ void TstSheets::freshDatabaseHoldsTheTables()
 
 void TstSheets::addSheet()
 {
+    const WorkSpan span;
     const int other = sheet(u"四月提成"_s);
     subTable(other, u"六月提成"_s, u"2024-05-01 00:00:00"_s, u"2024-05-02 00:00:00"_s);
     open();
@@ -103,7 +105,7 @@ void TstSheets::addSheet()
     QCOMPARE(kindColour(0), QColor(172, 200, 168));
     QCOMPARE(w->grid()->textAt(0, u"操作员"_s), u"007"_s);
     const QDateTime stamp = w->grid()->valueAt(0, u"操作时间"_s).toDateTime();
-    QVERIFY(qAbs(stamp.secsTo(QDateTime::currentDateTime())) < 5);
+    QCOMPARE(span.misses(stamp), QString());
     QCOMPARE(w->counterLabel()->text(), u"1/2"_s);
 
     // a trailing blank names the same sheet; a sub-table's name does not count; a quote is kept
@@ -137,6 +139,7 @@ void TstSheets::addSheet()
 
 void TstSheets::kindChange()
 {
+    const WorkSpan span;
     const int plain = sheet(u"甲"_s);
     const int withSub = sheet(u"乙"_s);
     subTable(withSub, u"S1"_s, u"2024-05-01 00:00:00"_s, u"2024-05-02 00:00:00"_s);
@@ -155,7 +158,7 @@ void TstSheets::kindChange()
     QCOMPARE(TestDb::rows(u"select ItemType, UserCode from EmpGongZi_Bills where ID=?"_s, {withSub}),
              QStringList{u"1 007"_s});
     const QDateTime stamp = DBConn().scalar(u"select ModiTime from EmpGongZi_Bills where ID=?"_s, {withSub}).toDateTime();
-    QVERIFY(qAbs(stamp.secsTo(QDateTime::currentDateTime())) < 5);
+    QCOMPARE(span.misses(stamp), QString());
     QCOMPARE(kindColour(0), QColor(255, 159, 159));
 
     Messages::clear();
@@ -253,10 +256,10 @@ void TstSheets::listHandsTheSheetOver()
 
 void TstSheets::proposal()
 {
+    const WorkSpan span;
     const int s = sheet(u"甲"_s);
     auto *d = openDialog(s);
-    const QDateTime now = QDateTime::currentDateTime();
-    QVERIFY(qAbs(d->startBox()->dateTime().secsTo(now.addSecs(1))) < 3);
+    QCOMPARE(span.misses(d->startBox()->dateTime(), 1), QString());   // a second on from now
     QCOMPARE(d->startBox()->dateTime().secsTo(d->endBox()->dateTime()), 86400 - 1);
     QCOMPARE(d->startBox()->accessibleName(), u"开始时间"_s);
     d->close();

@@ -9,6 +9,7 @@
 #include "core/ui/Messages.h"
 #include "support/GridDriver.h"
 #include "support/WindowTest.h"
+#include "support/WorkSpan.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -267,6 +268,7 @@ void TstSheetWindow::codesTheRowsHoldOffered()
 
 void TstSheetWindow::allowEditAndGridEdit()
 {
+    const WorkSpan span;
     open();
     clickNode(0);
     w->allowEditBox()->click();
@@ -290,7 +292,7 @@ void TstSheetWindow::allowEditAndGridEdit()
                           {id}),
              QStringList{u"2 15 30 007"_s});
     const QDateTime stamp = DBConn().scalar(u"select ModiTime from EmpGongZi_OrderList where ID=?"_s, {id}).toDateTime();
-    QVERIFY(qAbs(stamp.secsTo(QDateTime::currentDateTime())) < 5);
+    QCOMPARE(span.misses(stamp), QString());
     QCOMPARE(footers(), QStringList({u"3"_s, u"3"_s, u"45.00"_s}));   // money in two decimals, as its cells
     w->filterButton()->click();
     QCOMPARE(footers(), QStringList({u"3"_s, u"2"_s, u"30.00"_s}));

@@ -10,6 +10,7 @@
 #include "core/ui/Messages.h"
 #include "support/GridDriver.h"
 #include "support/WindowTest.h"
+#include "support/WorkSpan.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -266,6 +267,7 @@ void TstSummary::editsFollowTheRate_data()
 
 void TstSummary::editsFollowTheRate()
 {
+    const WorkSpan span;
     QFETCH(QString, column);
     QFETCH(QString, typed);
     QFETCH(QVariant, rate);
@@ -279,7 +281,7 @@ void TstSummary::editsFollowTheRate()
     QVERIFY(GridDriver::typeInto(w->grid(), 0, column, typed));
     QCOMPARE(TestDb::rows(u"select ItemMoney, UserCode from EmpGongZi_Sum"_s), QStringList{money + u" 007"_s});
     const QDateTime stamp = DBConn().scalar(u"select ModiTime from EmpGongZi_Sum"_s).toDateTime();
-    QVERIFY(qAbs(stamp.secsTo(QDateTime::currentDateTime())) < 5);
+    QCOMPARE(span.misses(stamp), QString());
 }
 
 void TstSummary::printItemStaging()

@@ -172,7 +172,7 @@ void TstCardRead::answerArrivesThroughTimer()
     req.post();
     QTest::qWait(100);
     answer(req.requestId(), "2026-01-01 00:00:01", "H9");
-    QTRY_COMPARE_WITH_TIMEOUT(got, QString("H9"), 30000);   // generous for a busy machine
+    QTRY_COMPARE(got, QString("H9"));
     QVERIFY(!req.isPolling());
 }
 

@@ -150,7 +150,7 @@ void TstDatabase::collationOfManyNewCharacters()
         }
     });
     t->start();
-    QVERIFY(t->wait(60000));
+    QVERIFY(t->wait(NeverEnds::ms()));
     delete t;
     QCOMPARE(wrong, QStringList());
 }
@@ -241,7 +241,7 @@ void TstDatabase::orderMadeAgainByAnotherStationIsFollowed()
     db.reopen();
     QProcess other;
     other.start(QStringLiteral(DBSTART_EXE), {db.path()});
-    QVERIFY2(other.waitForFinished(20000) && other.exitCode() == 0, other.readAllStandardError().constData());
+    QVERIFY2(other.waitForFinished(NeverEnds::ms()) && other.exitCode() == 0, other.readAllStandardError().constData());
     QCOMPARE(other.readAllStandardOutput(), QByteArray());
 
     QString error;

@@ -996,7 +996,7 @@ void TstDataGrid::realMessageBoxInsideAnEdit()
     GridDriver::keys(grid->window(), "ab");
     GridDriver::key(grid->window(), Qt::Key_Return);
     // the box answered (late on a busy machine), then what its answer queued
-    QTRY_VERIFY_WITH_TIMEOUT(asked > 0 && !QApplication::activeModalWidget(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(asked > 0 && !QApplication::activeModalWidget(), NeverEnds::ms());
     QTest::qWait(200);
     answer.stop();
     Messages::setScripted(true);
@@ -1030,7 +1030,7 @@ void TstDataGrid::escapeAfterARefusalInsideAnEdit()
     GridDriver::clickCell(grid, 0, "代码");
     GridDriver::keys(grid->window(), "A");   // the code of row 2: the unique index refuses it
     GridDriver::key(grid->window(), Qt::Key_Return);
-    QTRY_VERIFY_WITH_TIMEOUT(!QApplication::activeModalWidget() && grid->recordset().isRowDirty(0), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(!QApplication::activeModalWidget() && grid->recordset().isRowDirty(0), NeverEnds::ms());
     QTest::qWait(200);
     answer.stop();
     Messages::setScripted(true);
@@ -1101,7 +1101,7 @@ void TstDataGrid::wrongValueOnTheNewLine()
     });
     answerBox.start();
     const auto boxDone = [&](int boxes) {
-        return QTest::qWaitFor([&] { return shown.size() >= boxes && !QApplication::activeModalWidget(); }, 10000);
+        return QTest::qWaitFor([&] { return shown.size() >= boxes && !QApplication::activeModalWidget(); }, NeverEnds::ms());
     };
     const int column = grid->columnIndex(caption);
     GridDriver::clickCell(grid, 1, caption);

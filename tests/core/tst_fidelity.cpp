@@ -117,7 +117,7 @@ bool TstFidelity::openPriceGrid(const QList<GridColumn> &columns, const QString 
     grid->setColumns(columns);
     grid->setRecordset(DBConn().queryEditable(sql, "Prices", "PriceID"));
     grid->show();
-    return QTest::qWaitForWindowExposed(grid);
+    return QTest::qWaitForWindowExposed(grid, NeverEnds::ms());
 }
 
 // the code-page count stood in by one that refuses every text: a text of single-byte characters
@@ -472,16 +472,16 @@ void TstFidelity::twoWritersLoseNoIncrement()
     const QString path = db->path();
     std::atomic<int> counted{0};
     std::atomic<bool> failed{false};
+    constexpr int kEach = 150;   // increments each writer makes, side by side
     auto writer = [&](int n) {
         Database station(u"writer%1"_s.arg(n));
         station.openSqlite(path);
-        QElapsedTimer t;
-        t.start();
-        while (t.elapsed() < 1500) {
+        for (int added = 0; added < kEach;) {
             try {
                 Recordset r = station.queryEditable("select PriceID,SortNO from Prices where PriceID=?", "Prices", "PriceID", {"01"});
                 r.setValue("SortNO", r.value("SortNO").toLongLong() + 1);
                 r.update();
+                ++added;
                 ++counted;
             } catch (const DbConflict &) {
                 // the other writer came first: read again and add once more
@@ -495,8 +495,8 @@ void TstFidelity::twoWritersLoseNoIncrement()
     a.join();
     b.join();
     QVERIFY(!failed);
-    QVERIFY(counted > 100);
-    QCOMPARE(DBConn().scalar("select SortNO from Prices").toInt(), counted.load());
+    QCOMPARE(counted.load(), 2 * kEach);
+    QCOMPARE(DBConn().scalar("select SortNO from Prices").toInt(), 2 * kEach);
 }
 
 QB_TEST_MAIN(TstFidelity)

@@ -1,9 +1,9 @@
 #include "main/TestMain.h"
 #include "GridDriver.h"
-#include "ThreadClock.h"
 #include "core/data/RecordsetStorage_p.h"
 #include "core/ui/DataGrid.h"
 #include "core/ui/FunctionWindow.h"
+#include "core/ui/TableAccessible.h"
 #include "core/ui/WindowAccessible.h"
 
 #include <QAccessible>
@@ -46,24 +46,25 @@ class TstGridAccessible : public QObject {
 private Q_SLOTS:
     void initTestCase() { installWindowAccessibility(); }
 
-    // reading every cell of a 1,500-row list and closing the window takes the program under a second
+    // every cell of a 1,500-row list read: the program keeps the cells of the rows read last, not the
+    // list's 30,000 (each of which its window's close would let go one by one), and none once it is closed
     void longListReadAndClosed()
     {
         QAccessible::setActive(true);
         QPointer<FunctionWindow> w = listWindow(1500, 20);
         w->setAttribute(Qt::WA_DeleteOnClose);
         w->show();
-        QVERIFY(QTest::qWaitForWindowExposed(w));
+        QVERIFY(QTest::qWaitForWindowExposed(w, NeverEnds::ms()));
         QTableView *view = w->findChild<DataGrid *>()->view();
-        ThreadClock clock;
+        const int before = tablePartsKept();
         int cells = 0;
         QCOMPARE(readEveryCell(view, &cells), 1500 * 20);
-        const qint64 read = clock.restart();
+        const int kept = tablePartsKept() - before;
+        qInfo("%d cells read, %d parts of the table kept", cells, kept);
+        QVERIFY2(kept > 0 && kept <= (kTableRowsKept + 1) * 21, qPrintable(QString::number(kept)));
         w->close();
         QTRY_VERIFY(!w);
-        const qint64 closed = clock.elapsed();
-        qInfo("%d cells read in %lld ms, the window closed in %lld ms (the program's time)", cells, read, closed);
-        QVERIFY2(read + closed < 1000, qPrintable(u"%1 ms"_s.arg(read + closed)));
+        QCOMPARE(tablePartsKept(), before);
     }
 
     // a cell read as a screen reader reads it: its text, place and header; after a new query the same
@@ -73,7 +74,7 @@ private Q_SLOTS:
         QAccessible::setActive(true);
         std::unique_ptr<FunctionWindow> w(listWindow(3, 2));
         w->show();
-        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        QVERIFY(QTest::qWaitForWindowExposed(w.get(), NeverEnds::ms()));
         DataGrid *grid = w->findChild<DataGrid *>();
         QAccessibleInterface *table = QAccessible::queryAccessibleInterface(grid->view());
         QCOMPARE(table->role(), QAccessible::Table);

@@ -250,11 +250,11 @@ void TstMessageBoxes::titleWholeOnTheDesktop()
         int width = 0;
         whenModalOpens([&](QWidget *box) {
             // framed by the window manager, which then reads its name
-            if (!QTest::qWaitFor([&] { return box->frameGeometry().height() > box->geometry().height(); }, 5000))
+            if (!QTest::qWaitFor([&] { return box->frameGeometry().height() > box->geometry().height(); }, NeverEnds::ms()))
                 qWarning("the box was not framed");
             QProcess xprop;
             xprop.start(u"xprop"_s, {u"-id"_s, QString::number(box->winId()), u"_NET_WM_NAME"_s});
-            xprop.waitForFinished(5000);
+            xprop.waitForFinished(NeverEnds::ms());
             const QString said = QString::fromUtf8(xprop.readAllStandardOutput()).trimmed();
             name = said.section(u" = \""_s, 1).chopped(1);
             width = box->width();
@@ -359,7 +359,7 @@ void TstMessageBoxes::longTextOnTheDesktop()
         QString clicked;
         whenModalOpens([&](QWidget *box) {
             // framed by the window manager
-            if (!QTest::qWaitFor([&] { return box->frameGeometry().height() > box->geometry().height(); }, 5000))
+            if (!QTest::qWaitFor([&] { return box->frameGeometry().height() > box->geometry().height(); }, NeverEnds::ms()))
                 qWarning("the box was not framed");
             if (const QString fault = Keystrokes::activate(box); !fault.isEmpty())
                 qWarning("%s", qPrintable(fault));
@@ -378,7 +378,7 @@ void TstMessageBoxes::longTextOnTheDesktop()
                     keyFault += Keystrokes::xdotool(box, {u"key"_s, k}, 0);
                 }
             }
-            if (!QTest::qWaitFor([box] { return !box->isVisible(); }, 3000)) {
+            if (!QTest::qWaitFor([box] { return !box->isVisible(); }, NeverEnds::ms())) {
                 keyFault += u" the box stayed"_s;
                 QTimer::singleShot(0, box, [box] { QTest::keyClick(box, Qt::Key_Escape); });
             }

@@ -124,7 +124,7 @@ private Q_SLOTS:
                                                   : new Form(Box(box), window == u"form rejects"_s);
         w->setAttribute(Qt::WA_DeleteOnClose);
         w->show();
-        QVERIFY(QTest::qWaitForWindowExposed(w));
+        QVERIFY(QTest::qWaitForWindowExposed(w, NeverEnds::ms()));
         QAbstractButton *run = buttonOf(w, window == u"list"_s ? u"统 计"_s : u"开始统计"_s);
         QAbstractButton *quit = buttonOf(w, u"退 出"_s);
         QVERIFY(run && quit);

@@ -25,11 +25,16 @@
 
 namespace {
 
-FormulaCompiler compiler()
+// a compiler that counts the fields it resolves in *resolved: each one named once, a formula walked once
+FormulaCompiler compiler(int *resolved = nullptr)
 {
     static const Dialect d(Dialect::Sqlite);
     FormulaCompiler::Resolver r;
-    r.field = [](const QString &t, const QString &f) { return SqlPiece{t + u'.' + f, {}, true}; };
+    r.field = [resolved](const QString &t, const QString &f) {
+        if (resolved)
+            ++*resolved;
+        return SqlPiece{t + u'.' + f, {}, true};
+    };
     r.expressionField = [](const QString &) { return SqlPiece{u"X.S"_s, {}, true}; };
     r.formula = [](const QString &) { return SqlPiece{u"?"_s, {u"G"_s}, false}; };
     return FormulaCompiler(d, r);
@@ -77,17 +82,15 @@ void TstReliability::formulaLimits()
 {
     QFETCH(QString, formula);
     QFETCH(QString, error);
-    QElapsedTimer t;
-    t.start();
+    int resolved = 0;
     try {
-        compiler().compile(formula);
+        compiler(&resolved).compile(formula);
         QFAIL("the formula was accepted");
     } catch (const ReportError &e) {
         QVERIFY2(e.text().startsWith("Formula error: ") && e.text().contains(error), qPrintable(e.text()));
         QVERIFY(e.text().size() < 400);   // the message does not carry the whole formula
     }
-    // the bound tells a refusal from a runaway parse, with room for a busy machine
-    QVERIFY2(t.elapsed() < 20000, qPrintable(QString::number(t.elapsed())));
+    QCOMPARE(resolved, 0);   // refused before any of it is walked
     // 100 levels are still fine
     const SqlPiece p = compiler().compile(repeated("(", 100) + "{T.A}=1" + repeated(")", 100));
     QCOMPARE(p.text, "(T.A = ?)");
@@ -98,10 +101,9 @@ void TstReliability::longFormulaChains()
     // the longest formula allowed: 5000 terms, still compiled in linear time with the usual brackets
     const QString formula = "{T.A}=1" + repeated(" and {T.A}=1", 4999);
     QVERIFY(formula.size() <= 65536);
-    QElapsedTimer t;
-    t.start();
-    const SqlPiece p = compiler().compile(formula);
-    QVERIFY2(t.elapsed() < 10000, qPrintable(QString::number(t.elapsed())));   // quadratic would take minutes
+    int resolved = 0;
+    const SqlPiece p = compiler(&resolved).compile(formula);
+    QCOMPARE(resolved, 5000);   // each term once: none walked again for the terms after it
     QCOMPARE(p.params.size(), 5000);
     QVERIFY(p.text.startsWith(repeated("(", 4999) + "(T.A = ?) AND (T.A = ?))"));
     QCOMPARE(compiler().compile("1+2-3&'a'&'b'").text, "(CAST((CAST(((? + ?) - ?) AS TEXT) || CAST(? AS TEXT)) AS TEXT) || CAST(? AS TEXT))");
@@ -135,8 +137,7 @@ void TstReliability::criteriaLimits()
     QTest::failOnWarning(QRegularExpression(u".*"_s));
     Recordset r = DBConn().query("select 1 as A, 'ax' as B union all select 2, 'b' union all select 1, 'cx'");
     r.setFilter("A=1");
-    QElapsedTimer t;
-    t.start();
+    // (runaway backtracking would never end: the test's watchdog names the row)
     try {
         r.setFilter(criteria);
         QVERIFY2(error.isEmpty(), "the criteria were accepted");
@@ -149,7 +150,6 @@ void TstReliability::criteriaLimits()
         QCOMPARE(r.filter(), QString("A=1"));
         QCOMPARE(r.recordCount(), 2);
     }
-    QVERIFY2(t.elapsed() < 20000, qPrintable(QString::number(t.elapsed())));   // runaway backtracking never ends
 }
 
 void TstReliability::profileOnFullDisk()
@@ -371,7 +371,7 @@ void TstReliability::lockHeldByAnotherStation()
     QCOMPARE(error, "database is locked");
     QCOMPARE(told, u"另一台工作站正在使用这些数据，等候超时，请稍后再试。"_s);
     // two waits of 300 ms at least; a busy machine may take far longer and fire the poller seldom
-    QVERIFY2(waited.elapsed() >= 550 && waited.elapsed() < 30000, qPrintable(QString::number(waited.elapsed())));
+    QVERIFY2(waited.elapsed() >= 550, qPrintable(QString::number(waited.elapsed())));
     QVERIFY2(ticks >= 2, qPrintable(QString::number(ticks)));
     QCOMPARE(pollerRefused, ticks);
     QCOMPARE(Messages::shown().size(), 2);

@@ -315,7 +315,7 @@ void TstSchema::upgradeWhileStationWrites()
     Station station(t.path(), 300);
     station.start();
     QCOMPARE(UpgradeSchema(DBConn()), Result::Completed);
-    QVERIFY(station.wait(60000));
+    QVERIFY(station.wait(NeverEnds::ms()));
     QCOMPARE(station.written, 300);
     QCOMPARE(DBConn().scalar("select count(*) from Orders").toInt(), 300);
     QVERIFY(DBConn().columnExists("Orders", "PriceMode"));

@@ -5,6 +5,7 @@
 #include "core/data/ServerTime.h"
 #include "core/data/Settings.h"
 #include "support/TestDb.h"
+#include "support/WorkSpan.h"
 
 #include <QtTest>
 
@@ -163,6 +164,7 @@ void TstSettings::needsSync()
 
 void TstSettings::getServerTimeSetsClock()
 {
+    const WorkSpan span;
     TestDb db;
     QList<QDateTime> set;
     ServerTime::setClockSetter([&](const QDateTime &t) { set << t; return false; });
@@ -171,7 +173,7 @@ void TstSettings::getServerTimeSetsClock()
     const QString s = GetServerTime();
     QCOMPARE(set.size(), 1);
     QCOMPARE(set.first().toString(ServerTime::kFormat), s);
-    QVERIFY(qAbs(QDateTime::fromString(s, ServerTime::kFormat).secsTo(QDateTime::currentDateTime())) < 5);
+    QCOMPARE(span.misses(QDateTime::fromString(s, ServerTime::kFormat)), QString());
     // clocks in step: nothing is set
     ServerTime::setLocalClock({});
     GetServerTime();

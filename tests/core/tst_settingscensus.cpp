@@ -7,7 +7,9 @@
 #include "core/data/PrivateProfile.h"
 #include "core/data/SafeFile.h"
 #include "core/report/PrintPages.h"
+#include "support/BytesRead.h"
 #include "support/LockHolders.h"
+#include "support/NeverEnds.h"
 
 #include <QPrinter>
 #include <QProcess>
@@ -18,6 +20,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 #include <csignal>
+#include <poll.h>
 #include <sched.h>
 #include <sys/mount.h>
 #include <pwd.h>
@@ -83,7 +86,7 @@ int writeKeyApart(const QString &ini, bool asNobody, QString *error, const QStri
 {
     QProcess writer;
     startWriter(writer, ini, u"Key"_s, 1, asNobody, umask);
-    if (!writer.waitForFinished(60000))
+    if (!writer.waitForFinished(NeverEnds::ms()))
         return -1;
     *error = QString::fromUtf8(writer.readAllStandardError()).trimmed();
     return writer.exitCode();
@@ -132,6 +135,28 @@ int cardsIn(const QString &file)
     }
     QSqlDatabase::removeDatabase(u"read"_s);
     return cards;
+}
+
+// another station, a process of its own, opens the database, runs one statement and closes it again: its
+// first value (empty where it failed)
+QString touched(const QString &db, const QString &sql)
+{
+    QProcess other;
+    other.start(QStringLiteral(DBTOUCH_EXE), {db, sql});
+    return other.waitForFinished(NeverEnds::ms()) && other.exitCode() == 0
+               ? QString::fromUtf8(other.readAllStandardOutput()).trimmed()
+               : QString();
+}
+
+// what a station (dbstation) answers to a line; its first line where no line is given
+QString told(QProcess &station, const QString &line = QString())
+{
+    if (!line.isNull())
+        station.write(line.toUtf8() + '\n');
+    while (!station.canReadLine())
+        if (!station.waitForReadyRead(NeverEnds::ms()))
+            return u"(no answer; %1)"_s.arg(QString::fromUtf8(station.readAllStandardError()));
+    return QString::fromUtf8(station.readLine()).trimmed();
 }
 
 // the user nobody's, as the link another user plants (false where this user may not give it away)
@@ -190,25 +215,88 @@ private:
     bool m_held = false;
 };
 
-// the mean time of `times` calls, in milliseconds
-template <typename F>
-double meanMs(int times, F call)
-{
-    QElapsedTimer t;
-    t.start();
-    for (int k = 0; k < times; ++k)
-        call();
-    return double(t.nsecsElapsed()) / 1e6 / times;
-}
+// Another program rewriting sys.ini in place, without the lock, until the object goes (it ends with the
+// file whole): the file emptied, a moment later written again, held open to write the while, or opened for
+// each rewrite. At each rewrite it first reads the file by its name; misses() are the rewrites that found a
+// section of its own gone.
+class InPlaceRewriter {
+public:
+    InPlaceRewriter(const QString &file, const QByteArray &contents, const QList<QByteArray> &sections, bool heldOpen)
+    {
+        const QByteArray name = QFile::encodeName(file);
+        if (::pipe(m_go) != 0 || ::pipe(m_told) != 0)
+            return;
+        m_child = ::fork();
+        if (m_child != 0)
+            return;
+        // the child: system calls only
+        ::close(m_go[1]);
+        ::close(m_told[0]);
+        int misses = 0;
+        int fd = heldOpen ? ::open(name.constData(), O_RDWR) : -1;
+        for (bool last = false, first = true; !last; first = false) {
+            pollfd told{m_go[0], POLLIN, 0};
+            last = ::poll(&told, 1, 0) > 0;   // the test's end of the pipe closed
+            char now[4096];
+            const int at = ::open(name.constData(), O_RDONLY);
+            const ssize_t n = at >= 0 ? ::read(at, now, sizeof now) : -1;
+            if (at >= 0)
+                ::close(at);
+            for (const QByteArray &section : sections)
+                if (n < 0 || !QByteArray::fromRawData(now, n).contains(section)) {
+                    ++misses;
+                    break;
+                }
+            if (!heldOpen)
+                fd = ::open(name.constData(), O_WRONLY | O_TRUNC);
+            else
+                (void)!::ftruncate(fd, 0);
+            if (first)
+                (void)!::write(m_told[1], "r", 1);   // rewriting from now on
+            ::usleep(1000);   // emptied
+            (void)!::pwrite(fd, contents.constData(), size_t(contents.size()), 0);
+            if (!heldOpen)
+                ::close(fd);
+            ::usleep(100);
+        }
+        (void)!::write(m_told[1], &misses, sizeof misses);
+        ::_exit(0);
+    }
+    ~InPlaceRewriter() { (void)misses(); }
+    // once the rewrites have begun
+    bool started()
+    {
+        char r = 0;
+        return m_child > 0 && ::read(m_told[0], &r, 1) == 1;
+    }
+    // the rewrites that found a section gone, once the rewriter has ended with the file whole (-1: it failed)
+    int misses()
+    {
+        if (m_child <= 0)
+            return -1;
+        ::close(m_go[1]);
+        int misses = -1;
+        if (::read(m_told[0], &misses, sizeof misses) != sizeof misses)
+            misses = -1;
+        ::close(m_told[0]);
+        ::waitpid(m_child, nullptr, 0);
+        m_child = -1;
+        return misses;
+    }
 
-// the least time of three calls, in milliseconds
+private:
+    pid_t m_child = -1;
+    int m_go[2] = {-1, -1};
+    int m_told[2] = {-1, -1};
+};
+
+// the bytes a call reads: a read of the file once, and nothing that grows with what else the machine holds
 template <typename F>
-double leastMs(F call)
+qint64 bytesReadBy(F call)
 {
-    double least = 1e12;
-    for (int k = 0; k < 3; ++k)
-        least = std::min(least, meanMs(1, call));
-    return least;
+    const qint64 before = bytesReadByThisThread();
+    call();
+    return bytesReadByThisThread() - before;
 }
 
 } // namespace
@@ -239,6 +327,7 @@ private Q_SLOTS:
     void killedWritersLeaveNothing();
     void databaseAndJournalsNeverOpened_data();
     void databaseAndJournalsNeverOpened();
+    void journalsLearntAsTheyAppear();
     void locksKeptWithoutTheSystemsLockTable();
     void sameCostWhateverLocksOthersHold();
     void pipeSwappedInNeverHangsASave();
@@ -251,6 +340,8 @@ private Q_SLOTS:
     void saveKeepsEveryOtherByte();
     void saveReadsBackAsSaved_data();
     void saveReadsBackAsSaved();
+    void rewrittenInPlaceMeanwhile_data();
+    void rewrittenInPlaceMeanwhile();
 };
 
 void TstSettingsCensus::twoWritersSideBySide_data()
@@ -332,7 +423,7 @@ void TstSettingsCensus::twoWritersSideBySide()
     startWriter(first, paths[0], u"A"_s, Keys, firstAsNobody, firstUmask, fileSystem);
     startWriter(second, paths[1], u"B"_s, Keys, secondAsNobody, u"022"_s, fileSystem);
     for (QProcess *p : {&first, &second}) {
-        QVERIFY(p->waitForFinished(120000));
+        QVERIFY(p->waitForFinished(NeverEnds::ms()));
         if (p->exitCode() == 77)
             QFAIL("not reached: the writer could not become the user nobody");
         QVERIFY2(p->exitCode() == 0, p->readAllStandardError().constData());
@@ -574,10 +665,10 @@ void TstSettingsCensus::lockBeingMadeIsWaitedFor()
     QVERIFY(setMode(lock, 0600));
     QProcess writer;
     startWriter(writer, ini, u"Key"_s, 1, true);
-    QVERIFY(writer.waitForStarted());
+    QVERIFY(writer.waitForStarted(NeverEnds::ms()));
     QTest::qWait(1500);
     QVERIFY(setMode(lock, 0666));   // its maker opens it to every user
-    QVERIFY(writer.state() == QProcess::NotRunning || writer.waitForFinished(60000));
+    QVERIFY(writer.state() == QProcess::NotRunning || writer.waitForFinished(NeverEnds::ms()));
     if (writer.exitCode() == 77)
         QFAIL("not reached: the writer could not become the user nobody");
     QVERIFY2(writer.exitCode() == 0, writer.readAllStandardError().constData());
@@ -868,14 +959,14 @@ void TstSettingsCensus::killedWritersLeaveNothing()
         QProcess writer;
         if (killedAt == u"random"_s) {
             startWriter(writer, ini, u"W%1_"_s.arg(w), 200, false, u"022"_s, noUnnamed);
-            QVERIFY(writer.waitForStarted());
+            QVERIFY(writer.waitForStarted(NeverEnds::ms()));
             QTest::qWait(20 + QRandomGenerator::global()->bounded(200));
             writer.kill();
             // a writer quicker than the wait has ended already
-            QVERIFY(writer.state() == QProcess::NotRunning || writer.waitForFinished(60000));
+            QVERIFY(writer.state() == QProcess::NotRunning || writer.waitForFinished(NeverEnds::ms()));
         } else {
             startWriter(writer, ini, u"W%1_"_s.arg(w), 1, false, u"022"_s, noUnnamed + QStringList{u"--killed-at"_s, killedAt});
-            QVERIFY(writer.waitForFinished(60000));
+            QVERIFY(writer.waitForFinished(NeverEnds::ms()));
             QVERIFY2(writer.exitStatus() == QProcess::CrashExit, writer.readAllStandardError().constData());
         }
     }
@@ -997,11 +1088,8 @@ void TstSettingsCensus::databaseAndJournalsNeverOpened()
 
     // another station, a process of its own, opens the database and closes it again
     const auto counted = [&] {
-        QProcess other;
-        other.start(QStringLiteral(DBTOUCH_EXE), {db, u"select count(*) from Cards"_s});
-        return other.waitForFinished(20000) && other.exitCode() == 0
-                   ? QString::fromUtf8(other.readAllStandardOutput()).trimmed().toInt()
-                   : -1;
+        const QString n = touched(db, u"select count(*) from Cards"_s);
+        return n.isEmpty() ? -1 : n.toInt();
     };
     // (a database renamed while open shows other stations none of its -wal: SQLite's own journal names)
     if (moved != u"database"_s)
@@ -1016,6 +1104,49 @@ void TstSettingsCensus::databaseAndJournalsNeverOpened()
     if (moved == u"database"_s)
         QVERIFY(QFile::rename(db, journals));
     QCOMPARE(cardsIn(journals), rows + 200);
+}
+
+// A database in a rollback journal (a copy put back from a backup) that another program reads for longer
+// than the station waits for it as it opens: the station goes on, and once another station has switched
+// the file to WAL, the station's -wal and -shm are its own from its next statement on. Moved aside with the
+// database while the -wal is still empty, a settings save through a link to it is refused, and with the
+// station killed every row it committed after is there.
+void TstSettingsCensus::journalsLearntAsTheyAppear()
+{
+    QTemporaryDir dir;
+    QVERIFY(QDir(dir.path()).mkpath(u"data/aside"_s));
+    const QString db = dir.filePath(u"data/center.db"_s), aside = dir.filePath(u"data/aside/center.db"_s);
+    const QString ini = dir.filePath(u"sys.ini"_s);
+    QVERIFY(makeDatabase(db, 0));
+    QProcess station;
+    const auto killed = qScopeGuard([&] {
+        station.kill();
+        station.waitForFinished(NeverEnds::ms());
+    });
+    {
+        QSqlDatabase reader = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"reader"_s);
+        reader.setDatabaseName(db);
+        QSqlQuery q(reader);
+        QVERIFY(reader.open() && q.exec(u"begin"_s) && q.exec(u"select count(*) from Cards"_s) && q.next());
+        station.start(QStringLiteral(DBSTATION_EXE), {u"300"_s, db});   // waits 300 ms for a lock
+        QCOMPARE(told(station), u"opened delete"_s);
+        q.finish();
+        QVERIFY(reader.commit());
+        reader.close();
+    }
+    QSqlDatabase::removeDatabase(u"reader"_s);
+    QCOMPARE(touched(db, u"PRAGMA journal_mode=WAL"_s), u"wal"_s);
+    QCOMPARE(told(station, u"count"_s), u"counted 0 wal"_s);
+    for (const QString &suffix : {u""_s, u"-wal"_s, u"-shm"_s})
+        QVERIFY(QFile::rename(db + suffix, aside + suffix));
+    QCOMPARE(QFileInfo(aside + u"-wal"_s).size(), 0);
+    QVERIFY(QFile::link(aside + u"-wal"_s, ini));
+    const QString said = told(station, u"save "_s + ini);
+    QVERIFY2(said.startsWith(u"refused 不能写入文件 "_s) && said.contains(SafeFile::heldReason()), qPrintable(said));
+    QCOMPARE(told(station, u"add 100"_s), u"added 100 wal"_s);
+    station.kill();
+    QVERIFY(station.waitForFinished(NeverEnds::ms()));
+    QCOMPARE(cardsIn(aside), 100);
 }
 
 // Where the system's lock table cannot be read (here: an empty file bound over /proc/locks in a mount
@@ -1061,7 +1192,7 @@ void TstSettingsCensus::locksKeptWithoutTheSystemsLockTable()
 }
 
 // Another program holding 30,000 locks (the machine's lock table full of them) costs a settings read and
-// save nothing.
+// save nothing: neither reads more than it does without them (the system's table of them runs to MBs).
 void TstSettingsCensus::sameCostWhateverLocksOthersHold()
 {
     QTemporaryDir dir;
@@ -1070,13 +1201,15 @@ void TstSettingsCensus::sameCostWhateverLocksOthersHold()
     int k = 0;
     const auto read = [&] { QCOMPARE(PrivateProfile::getString(u"Login"_s, u"Server"_s, QString(), ini), u"host1"_s); };
     const auto save = [&] { QVERIFY(PrivateProfile::writeString(u"Keys"_s, u"K"_s, QString::number(++k), ini)); };
-    const double saveAlone = leastMs(save);   // a save syncs the disk: its least time, which load does not swell
+    const qint64 readAlone = bytesReadBy(read), saveAlone = bytesReadBy(save);
+    QVERIFY(readAlone > 0 && saveAlone > 0);
     const ManyLocks others(dir.path(), 30000);
     QVERIFY2(others.held(), "the other program could not take its locks");
-    const double reads = meanMs(5, read), saves = leastMs(save);
-    qInfo("with 30,000 locks held elsewhere: a read %.1f ms, a save %.1f ms (%.1f ms without them)", reads, saves, saveAlone);
-    QVERIFY2(reads < 20, qPrintable(u"a read took %1 ms"_s.arg(reads)));
-    QVERIFY2(saves < saveAlone + 20, qPrintable(u"a save took %1 ms (%2 ms without the locks)"_s.arg(saves).arg(saveAlone)));
+    const qint64 reads = bytesReadBy(read), saves = bytesReadBy(save);
+    qInfo("with 30,000 locks held elsewhere: a read reads %lld bytes, a save %lld (%lld and %lld without them)", reads,
+          saves, readAlone, saveAlone);
+    QVERIFY2(reads <= readAlone + 1024, qPrintable(u"a read read %1 bytes, %2 without the locks"_s.arg(reads).arg(readAlone)));
+    QVERIFY2(saves <= saveAlone + 1024, qPrintable(u"a save read %1 bytes, %2 without the locks"_s.arg(saves).arg(saveAlone)));
 }
 
 // In a shared folder without the sticky bit, another user swaps a named pipe and a plain file over sys.ini
@@ -1152,15 +1285,13 @@ void TstSettingsCensus::readOfWhatIsNoFileIsTold()
     else if (deviceOrPipe(ini) != u"device"_s)
         QSKIP("no device may be made here");
     QString why;
-    QElapsedTimer t;
-    t.start();
+    // (a read that waited on the pipe would never end: the test's watchdog names it)
     QCOMPARE(PrivateProfile::getString(u"Login"_s, u"Server"_s, u"none"_s, ini, &why), u"none"_s);
-    QVERIFY(t.elapsed() < 1000);
     QCOMPARE(why, u"不能读取文件 %1：%2，各项设置按默认值处理。"_s.arg(QDir::toNativeSeparators(ini), reason));
     QCOMPARE(PrivateProfile::Snapshot(ini).error(), why);
 }
 
-// A large sys.ini costs as much to read with CRLF line ends as with LF ones, and keeps its line ends
+// A large sys.ini is read once whatever its line ends (CRLF ones as LF ones), and keeps its line ends
 // when written.
 void TstSettingsCensus::lineEndsReadInOnePass()
 {
@@ -1175,10 +1306,11 @@ void TstSettingsCensus::lineEndsReadInOnePass()
     QVERIFY(SafeFile::write(lfIni, lf, nullptr) && SafeFile::write(crlfIni, crlf, nullptr));
     for (const QString &ini : {lfIni, crlfIni})
         QCOMPARE(PrivateProfile::getString(u"Big"_s, u"Last"_s, QString(), ini), u"end"_s);
-    const double lfMs = leastMs([&] { PrivateProfile::getString(u"Big"_s, u"None"_s, QString(), lfIni); });
-    const double crlfMs = leastMs([&] { PrivateProfile::getString(u"Big"_s, u"None"_s, QString(), crlfIni); });
-    qInfo("%.1f MB read: LF %.0f ms, CRLF %.0f ms", double(lf.size()) / (1024 * 1024), lfMs, crlfMs);
-    QVERIFY2(crlfMs < 3 * lfMs, qPrintable(u"CRLF %1 ms against LF %2 ms"_s.arg(crlfMs).arg(lfMs)));
+    for (const auto &file : {std::pair{lfIni, lf.size()}, std::pair{crlfIni, crlf.size()}}) {
+        const qint64 read = bytesReadBy([&] { PrivateProfile::getString(u"Big"_s, u"None"_s, QString(), file.first); });
+        QVERIFY2(read >= file.second && read < file.second + 4096,
+                 qPrintable(u"%1 bytes read of %2"_s.arg(read).arg(file.second)));
+    }
     QVERIFY(PrivateProfile::writeString(u"Login"_s, u"Server"_s, u"host2"_s, crlfIni));
     const QByteArray after = bytesOf(crlfIni);
     QVERIFY(after.startsWith("[Login]\r\nServer=host2\r\n[Big]\r\n") && after.endsWith("Last=end\r\n"));
@@ -1195,7 +1327,7 @@ void TstSettingsCensus::settingsFileBounded_data()
 
 // A settings file larger than any real one (a sparse one of tens of GB, a file of the system's that tells
 // no size) is read no further than the bound by a program held to 1 GB of memory: the read and the save
-// are told in words within 5 s, never a crash, and the file is kept.
+// are told in words, never a crash, and the file is kept.
 void TstSettingsCensus::settingsFileBounded()
 {
     QFETCH(QString, what);
@@ -1218,18 +1350,19 @@ void TstSettingsCensus::settingsFileBounded()
             const rlimit cap{rlim_t(1) << 30, rlim_t(1) << 30};
             ::setrlimit(RLIMIT_AS, &cap);
         });
-        QElapsedTimer t;
-        t.start();
-        p.start(QStringLiteral(PROFILEWRITER_EXE), args);
-        const bool ended = p.waitForFinished(60000);
+        p.start(QStringLiteral(PROFILEWRITER_EXE), QStringList{u"--count-reads"_s} + args);
+        const bool ended = p.waitForFinished(NeverEnds::ms());
         if (!ended) {
             p.kill();
             p.waitForFinished();
         }
-        *out = QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+        QStringList said = QString::fromUtf8(p.readAllStandardOutput()).trimmed().split(u'\n');
         *err = QString::fromUtf8(p.readAllStandardError()).trimmed();
         QVERIFY2(ended && p.exitStatus() == QProcess::NormalExit, qPrintable(u"ended by signal %1: "_s.arg(p.exitCode()) + *err));
-        QVERIFY2(t.elapsed() < 5000, qPrintable(u"%1 ms"_s.arg(t.elapsed())));
+        // no further than the bound: the file's 40 GB, or the system's endless table, are never read through
+        const qint64 read = said.takeLast().section(u' ', 1).toLongLong();
+        QVERIFY2(read > 0 && read < 2 * SafeFile::MaxSettingsBytes, qPrintable(u"%1 bytes read"_s.arg(read)));
+        *out = said.join(u'\n');
         *err += u"\nstatus %1"_s.arg(p.exitCode());
     };
     const QString shown = QDir::toNativeSeparators(ini);
@@ -1404,6 +1537,41 @@ void TstSettingsCensus::saveReadsBackAsSaved()
         QCOMPARE(bytesOf(ini), before);
     QCOMPARE(PrivateProfile::getString(section, key, u"(default)"_s, ini), keyWas);
     QCOMPARE(PrivateProfile::getString(u"Other"_s, u"Name"_s, u"(default)"_s, ini), otherWas);
+}
+
+void TstSettingsCensus::rewrittenInPlaceMeanwhile_data()
+{
+    QTest::addColumn<bool>("heldOpen");
+    QTest::newRow("held open to write") << true;
+    QTest::newRow("opened for each rewrite") << false;
+}
+
+// Another program rewrites sys.ini in place, over and over, without the lock: emptied, then written again.
+// Saves go on meanwhile: each is written or refused in words, and none replaces the file with what it read
+// while the other program had emptied it: no section of the other program's is lost, then or at the end.
+void TstSettingsCensus::rewrittenInPlaceMeanwhile()
+{
+    QFETCH(bool, heldOpen);
+    QTemporaryDir dir;
+    const QString ini = dir.filePath(u"sys.ini"_s);
+    const QList<QByteArray> sections{"[Login]", "[Dept]", "[Printer]"};
+    const QByteArray whole = "[Login]\r\nServer=host1\r\nPort=6000\r\n[Dept]\r\nName=前台\r\n[Printer]\r\nPaper=A4\r\n";
+    QVERIFY(SafeFile::write(ini, whole, nullptr));
+    InPlaceRewriter other(ini, whole, sections, heldOpen);
+    QVERIFY(other.started());
+    int written = 0;
+    for (int k = 0; k < 40; ++k) {
+        QString error;
+        if (PrivateProfile::writeString(u"Keys"_s, u"K%1"_s.arg(k), u"1"_s, ini, &error))
+            ++written;
+        else
+            QCOMPARE(error, u"不能写入文件 %1：文件正被其他程序改动，请稍后再试，原有的文件未改动。"_s.arg(QDir::toNativeSeparators(ini)));
+    }
+    qInfo("40 saves: %d written", written);
+    QCOMPARE(other.misses(), 0);
+    const QByteArray after = bytesOf(ini);
+    for (const QByteArray &section : sections)
+        QVERIFY2(after.contains(section), after.constData());
 }
 
 QB_TEST_MAIN(TstSettingsCensus)

@@ -430,7 +430,7 @@ private slots:
         const QByteArray before = fileBytes(path);
         QProcess run;
         run.start(QStringLiteral(DEMODATA_EXE), QStringList{path} + arguments);
-        QVERIFY(run.waitForFinished(60000));
+        QVERIFY(run.waitForFinished(NeverEnds::ms()));
         QVERIFY(run.exitCode() != 0);
         QCOMPARE(QString::fromUtf8(run.readAllStandardError()).trimmed(), u"demodata: "_s + told);
         QCOMPARE(fileBytes(path), before);
@@ -468,15 +468,15 @@ private slots:
         DBConn().close();
         QProcess run;
         run.start(QStringLiteral(DEMODATA_EXE), {path, u"--size"_s, u"small"_s});
-        QVERIFY(run.waitForStarted());
+        QVERIFY(run.waitForStarted(NeverEnds::ms()));
         QElapsedTimer t;
         t.start();
-        while (!QFileInfo::exists(path + u"-journal"_s) && run.state() == QProcess::Running && t.elapsed() < 60000)
+        while (!QFileInfo::exists(path + u"-journal"_s) && run.state() == QProcess::Running && t.elapsed() < NeverEnds::ms())
             QThread::usleep(200);
         QVERIFY2(run.state() == QProcess::Running, "the run ended before it could be killed");
         QThread::msleep(150);   // well into the month's rows
         run.kill();
-        QVERIFY(run.waitForFinished());
+        QVERIFY(run.waitForFinished(NeverEnds::ms()));
         DBConn().openSqlite(path);
         QCOMPARE(DBConn().scalar(u"select count(*) from Prices"_s).toInt(), 0);
         QCOMPARE(DBConn().scalar(u"select count(*) from Bills"_s).toInt(), 0);

@@ -442,7 +442,7 @@ void TstExport::gridPrintPreview()
     gridToPdf(m_view.get(), s, pdf);
     QProcess p;
     p.start(u"pdftotext"_s, {pdf, u"-"_s});
-    QVERIFY(p.waitForFinished(30000));
+    QVERIFY(p.waitForFinished(NeverEnds::ms()));
     // the CJK font maps 页 to its radical form
     const QString text = QString::fromUtf8(p.readAllStandardOutput()).normalized(QString::NormalizationForm_KC)
                              .remove(QRegularExpression(u"\\s"_s)).replace(u'⻚', u'页');

@@ -59,8 +59,8 @@ void TstPagePreview::drawsOnlyThePagesShown()
 {
     PagePreview dlg(numberedPages(300), printLayout(QPageLayout::Portrait, 36));
     dlg.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&dlg));
-    QTRY_COMPARE_WITH_TIMEOUT(dlg.pagesDrawn(), QSet<int>{1}, 30000);
+    QVERIFY(QTest::qWaitForWindowExposed(&dlg, NeverEnds::ms()));
+    QTRY_COMPARE_WITH_TIMEOUT(dlg.pagesDrawn(), QSet<int>{1}, NeverEnds::ms());
     QVERIFY(!button(&dlg, u"上一页"_s)->isEnabled());
 
     QTest::keyClick(&dlg, Qt::Key_PageDown);
@@ -77,7 +77,7 @@ void TstPagePreview::drawsOnlyThePagesShown()
     QTest::keyClicks(box, u"150"_s);
     QTest::keyClick(box, Qt::Key_Return);
     QCOMPARE(dlg.currentPage(), 150);
-    QTRY_VERIFY_WITH_TIMEOUT(dlg.pagesDrawn().contains(150), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(dlg.pagesDrawn().contains(150), NeverEnds::ms());
     QVERIFY(dlg.pagesDrawn().size() <= 4);
 
     // a page number past the end stays on the last page
@@ -89,7 +89,7 @@ void TstPagePreview::everyControlNamed()
 {
     PagePreview dlg(numberedPages(2), printLayout(QPageLayout::Landscape, 36));
     dlg.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+    QVERIFY(QTest::qWaitForWindowExposed(&dlg, NeverEnds::ms()));
     for (QWidget *w : dlg.findChildren<QWidget *>())
         if ((qobject_cast<QPushButton *>(w) || qobject_cast<QSpinBox *>(w) || qobject_cast<QComboBox *>(w)))
             QVERIFY2(!w->accessibleName().isEmpty(), w->metaObject()->className());
@@ -116,7 +116,7 @@ void TstPagePreview::printsThePageRange()
     dlg.printOn(&printer);
     QProcess text;
     text.start(u"pdftotext"_s, {pdf, u"-"_s});
-    QVERIFY(text.waitForFinished(30000));
+    QVERIFY(text.waitForFinished(NeverEnds::ms()));
     // the CJK font maps 页 to its radical form
     const QString out = QString::fromUtf8(text.readAllStandardOutput())
                             .normalized(QString::NormalizationForm_KC)

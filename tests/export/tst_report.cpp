@@ -36,7 +36,7 @@ QString pdfText(const QString &pdf)
 {
     QProcess p;
     p.start(u"pdftotext"_s, {u"-layout"_s, pdf, u"-"_s});
-    if (!p.waitForFinished(30000))
+    if (!p.waitForFinished(NeverEnds::ms()))
         return QString();
     return QString::fromUtf8(p.readAllStandardOutput());
 }
@@ -433,7 +433,7 @@ void TstReport::stagedReportToPdf()
     // one family for every text: digits and brackets are not set in a Latin face beside the Chinese
     QProcess fonts;
     fonts.start(u"pdffonts"_s, {pdf});
-    QVERIFY(fonts.waitForFinished(30000));
+    QVERIFY(fonts.waitForFinished(NeverEnds::ms()));
     const QStringList listed = QString::fromUtf8(fonts.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts).mid(2);
     QVERIFY(!listed.isEmpty());
     for (const QString &f : listed)
@@ -1323,7 +1323,7 @@ void TstReport::previewLaysOutPagesAsShown()
                 b->click();
         shown = dlg->currentPage();
         countedAfterNext = dlg->pageCount() == count;
-        if (!QTest::qWaitFor([&] { return box->suffix() != u" / …"_s; }, 60000)) {
+        if (!QTest::qWaitFor([&] { return box->suffix() != u" / …"_s; }, NeverEnds::ms())) {
             dlg->reject();
             return;
         }

@@ -10,6 +10,7 @@
 #include "groups/GroupsWindows.h"
 #include "groups/frmGroup_Booking.h"
 #include "groups/frmGroup_Booking_Add.h"
+#include "support/WorkSpan.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -106,12 +107,12 @@ void TstGroupBookings::headerChecks()
 
 void TstGroupBookings::newBookingSavesHeader()
 {
+    const WorkSpan span;
     DBConn().exec("insert into Group_Guest (GroupCode, GroupName) values ('01','华东团')");
     g().FormParam = QString();
     auto *win = open<frmGroup_Booking_Add>();
-    const QDateTime expected = QDateTime::fromString(GetServerTime(), ServerTime::kFormat).addSecs(3 * 3600);
     QCOMPARE(win->arrival()->dateTime().time().second(), 0);
-    QVERIFY(qAbs(win->arrival()->dateTime().secsTo(expected)) < 70);
+    QCOMPARE(span.misses(win->arrival()->dateTime(), 3 * 3600, 60), QString());   // three hours on, to the minute
     QVERIFY(!win->templateButton()->isEnabled());
     QVERIFY(!win->clearAllBox()->isEnabled());
 

@@ -6,6 +6,7 @@
 #include "groups/ClockPricePanel.h"
 #include "groups/frmGroup_Guest.h"
 #include "groups/frmGroup_PriceTemplate.h"
+#include "support/WorkSpan.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -62,6 +63,7 @@ void TstGroupRegister::groupDeleteLooksForBookingsByName()
 
 void TstGroupRegister::groupEditIsStamped()
 {
+    const WorkSpan span;
     DBConn().exec("insert into Group_Guest (GroupCode, GroupName) values ('01','华东团')");
     auto *win = open<frmGroup_Guest>();
     DataGrid *grid = win->grid();
@@ -69,7 +71,7 @@ void TstGroupRegister::groupEditIsStamped()
     QVERIFY(grid->writeRow());
     QCOMPARE(TestDb::rows("select Contact, UserCode from Group_Guest"), QStringList{"O'Brien op5"});
     const QDateTime stamped = DBConn().scalar("select ModiTime from Group_Guest").toDateTime();
-    QVERIFY(qAbs(stamped.secsTo(QDateTime::currentDateTime())) < 60);
+    QCOMPARE(span.misses(stamped), QString());
 
     // a new row typed in the grid is stored as typed
     QVERIFY(typeInto(grid, grid->rowCount(), u"团体编号"_s, u"02"_s));

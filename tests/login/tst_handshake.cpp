@@ -3,6 +3,7 @@
 #include "core/data/PrivateProfile.h"
 #include "login/Handshake.h"
 #include "login/OwnPwd.h"
+#include "support/NeverEnds.h"
 
 #include <QElapsedTimer>
 #include <QProcess>
@@ -11,13 +12,14 @@
 #include <QTemporaryDir>
 #include <QtTest>
 #include <grp.h>
+#include <limits>
 #include <sys/stat.h>
 #include <unistd.h>
 
 using namespace Handshake;
 
-// how long a wait on a socket may take on a busy machine (it ends as soon as its condition holds)
-constexpr int kWait = 30000;
+// how long a wait on a socket may take (it ends as soon as its condition holds)
+static const int kWait = NeverEnds::ms();
 
 class TstHandshake : public QObject {
     Q_OBJECT
@@ -360,7 +362,7 @@ void TstHandshake::serverRefusesConfigItCannotRead()
                 ::_exit(77);
         });
     server.start(QStringLiteral(CONNSERVER_EXE), QStringList{config, u"--sysini"_s, sysIni} + args);
-    QVERIFY(server.waitForStarted());
+    QVERIFY(server.waitForStarted(NeverEnds::ms()));
     if (refused.isEmpty()) {
         QTRY_VERIFY_WITH_TIMEOUT(server.canReadLine(), kWait);
         QVERIFY(server.readLine().startsWith("connserver listening on 127.0.0.1:"));
@@ -389,7 +391,8 @@ void TstHandshake::serverBoundsConnections()
     ConnServerConfig cfg;
     cfg.port = 0;
     cfg.maxConnections = 20;
-    cfg.idleTimeoutMs = 400;
+    cfg.idleTimeoutMs = std::numeric_limits<int>::max();   // never, within the test: a handshake answered at
+                                                           // all is answered past the idle peers
     ConnServer server(cfg);
     QVERIFY(server.listen());
     // 300 idle peers: before, every one stayed open and real handshakes waited behind them
@@ -406,15 +409,25 @@ void TstHandshake::serverBoundsConnections()
 
     const Codec codec(defaultAlphabet(), newKey());
     const QByteArray request = buildRequest(codec, requestText(u"PC"_s, u"8.1.114"_s)).toLatin1();
-    QElapsedTimer t;
-    t.start();
     QCOMPARE(answerFor(server.port(), request, codec).left(9), u"Brenta///"_s);
-    QVERIFY(t.elapsed() < 10000);   // not behind the idle peers' time-outs, with room for a busy machine
+    QVERIFY2(server.connections() <= 20, qPrintable(QString::number(server.connections())));
+
     // idle connections are closed once the timeout has passed
-    QTRY_COMPARE_WITH_TIMEOUT(server.connections(), 0, kWait);
-    QTRY_VERIFY_WITH_TIMEOUT(std::count_if(idle.begin(), idle.end(), [](const auto &s) {
+    ConnServerConfig quick;
+    quick.port = 0;
+    quick.idleTimeoutMs = 400;
+    ConnServer closing(quick);
+    QVERIFY(closing.listen());
+    std::vector<std::unique_ptr<QTcpSocket>> quiet;
+    for (int k = 0; k < 30; ++k) {
+        quiet.push_back(std::make_unique<QTcpSocket>());
+        quiet.back()->connectToHost(u"127.0.0.1"_s, closing.port());
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(closing.connections() > 0, kWait);
+    QTRY_COMPARE_WITH_TIMEOUT(closing.connections(), 0, kWait);
+    QTRY_VERIFY_WITH_TIMEOUT(std::count_if(quiet.begin(), quiet.end(), [](const auto &s) {
                                  return s->state() == QAbstractSocket::UnconnectedState;
-                             }) == 300,
+                             }) == 30,
                              kWait);
 }
 
@@ -433,22 +446,24 @@ void TstHandshake::serverSoakKeepsLittle()
     c.connectToHost(u"127.0.0.1"_s, server.port());
     QVERIFY(c.waitForConnected(kWait));
     const qint64 before = residentBytes();
-    QElapsedTimer t;
-    t.start();
-    bool done = false;
+    // a request sent as each answer comes, each answer read whole
+    constexpr int kRequests = 500;
+    int sent = 1;
+    QByteArray got;
     connect(&c, &QTcpSocket::readyRead, &c, [&] {
-        c.readAll();
-        if (t.elapsed() < 1500)
+        got += c.readAll();
+        if (codec.decode(QString::fromLatin1(got)).count(FieldSep) < 7)
+            return;
+        got.clear();
+        if (sent < kRequests) {
+            ++sent;
             c.write(request);
-        else
-            done = true;
+        }
     });
     c.write(request);
-    QTRY_VERIFY_WITH_TIMEOUT(done, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(server.answered(), qint64(kRequests), kWait);
     const qint64 grown = residentBytes() - before;
-    qInfo("soak: %lld requests in %lld ms, resident memory grew by %lld KB", server.answered(), t.elapsed(),
-          grown / 1024);
-    QVERIFY(server.answered() > 100);
+    qInfo("soak: %lld requests, resident memory grew by %lld KB", server.answered(), grown / 1024);
     QCOMPARE(server.requests().size(), 50);
     QCOMPARE(server.rawRequests().size(), 50);
     QCOMPARE(server.requests().last().computerName, QString(60, u'P'));

@@ -565,11 +565,11 @@ void TstLogin::floodingPeerKeepsBufferBounded()
     auto *sock = login.findChild<QTcpSocket *>(u"Winsock1"_s);
     QVERIFY(sock);
     qint64 most = 0;
-    // 64 MB through one event loop: a busy machine takes several times a quiet one's few seconds
+    // 64 MB through one event loop
     QVERIFY(QTest::qWaitFor([&] {
         most = qMax(most, sock->bytesAvailable());
         return sent > 64 * 1024 * 1024;
-    }, 180000));
+    }, NeverEnds::ms()));
     flood.stop();
     QVERIFY2(most <= ConnectionClient::MaxReadBuffer, qPrintable(QString::number(most)));
     QCOMPARE(sock->state(), QAbstractSocket::ConnectedState);

@@ -327,7 +327,7 @@ void TstUsers::takenInTheOrderAnotherStationMade()
     db->reopen();
     QProcess other;
     other.start(QStringLiteral(DBSTART_EXE), {db->path()});
-    QVERIFY2(other.waitForFinished(20000) && other.exitCode() == 0, other.readAllStandardError().constData());
+    QVERIFY2(other.waitForFinished(NeverEnds::ms()) && other.exitCode() == 0, other.readAllStandardError().constData());
     open(u"boss"_s);
     press(u"Add"_s);
     box(0)->setText(u"AB9"_s);
@@ -478,7 +478,7 @@ void TstUsers::heldRoleCodeToldOnce()
     QFETCH(QString, after);
     frmRoles roles;
     roles.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&roles));
+    QVERIFY(QTest::qWaitForWindowExposed(&roles, NeverEnds::ms()));
     DataGrid *grid = roles.grid();
     GridDriver::clickCell(grid, grid->rowCount(), u"角色代码"_s);
     Messages::clear();

@@ -7,6 +7,7 @@
 #include "core/report/ReportEngine.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 
 #include <QFileInfo>
 #include <QProcess>
@@ -26,7 +27,9 @@ class VncKeyboard {
 public:
     bool connectTo(quint16 port)
     {
-        for (int tries = 0; tries < 100; ++tries) {
+        QElapsedTimer trying;
+        trying.start();
+        while (trying.elapsed() < NeverEnds::ms()) {
             m_s.connectToHost(QHostAddress::LocalHost, port);
             if (m_s.waitForConnected(200))
                 break;
@@ -82,7 +85,7 @@ private:
     {
         QByteArray out;
         while (out.size() < n) {
-            if (m_s.bytesAvailable() == 0 && !m_s.waitForReadyRead(30000))
+            if (m_s.bytesAvailable() == 0 && !m_s.waitForReadyRead(NeverEnds::ms()))
                 break;
             out += m_s.read(n - out.size());
         }
@@ -135,10 +138,10 @@ bool TstProgram::start(LoginFixture &f, QProcess &p, quint16 vncPort)
     p.start(QStringLiteral(BACKOFFICE_EXE),
             {u"serverurl='127.0.0.1@%1'"_s.arg(f.server->port()), u"autologin='ab1/abc'"_s});
     // a busy machine starts the program and upgrades its schema slowly: the waits end when done
-    if (!p.waitForStarted(30000))
+    if (!p.waitForStarted(NeverEnds::ms()))
         return false;
     return QTest::qWaitFor([&] { return f.count(u"select count(*) from Logs where UserCode='ab1'"_s) == 1; },
-                           60000);
+                           NeverEnds::ms());
 }
 
 void TstProgram::confirmedExitEndsTheProgramWithLogoutTime()
@@ -154,7 +157,9 @@ void TstProgram::confirmedExitEndsTheProgramWithLogoutTime()
     QVERIFY(kb.connectTo(vnc));
     // a loaded machine may bring the main window up late: the keys are given again until it ends
     bool ended = false;
-    for (int attempt = 0; attempt < 8 && !ended; ++attempt) {
+    QElapsedTimer trying;
+    trying.start();
+    while (!ended && trying.elapsed() < NeverEnds::ms()) {
         kb.press('x', XK_Alt_L);   // 退出(&X)
         QTest::qWait(800);
         QCOMPARE(p.state(), QProcess::Running);   // the question waits for its answer

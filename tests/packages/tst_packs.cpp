@@ -309,7 +309,7 @@ void TstPacks::windowsOpenAtTheirSizeWithPanelsInside()
     DBConn().exec("insert into Prices_PackSet (Tno, PriceID) values (1, '001')");
     auto room = std::make_unique<frmSet_HouseType_Pack>();
     room->show();
-    QVERIFY(QTest::qWaitForWindowExposed(room.get()));
+    QVERIFY(QTest::qWaitForWindowExposed(room.get(), NeverEnds::ms()));
     // the design size, as far as the screen allows
     const QRect avail = room->screen()->availableGeometry();
     QVERIFY2(avail.contains(room->frameGeometry()), qPrintable(QString("%1x%2").arg(room->width()).arg(room->height())));

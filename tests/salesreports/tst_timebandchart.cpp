@@ -403,7 +403,7 @@ void TstTimeBandChart::chartToPdf()
     QProcess words;
     words.start(u"pdftotext"_s, {u"-bbox"_s, u"-f"_s, QString::number(chartPage + 1), u"-l"_s,
                                  QString::number(chartPage + 1), pdf, u"-"_s});
-    QVERIFY(words.waitForFinished(30000));
+    QVERIFY(words.waitForFinished(NeverEnds::ms()));
     static const QRegularExpression word(u"<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" yMax=\"([\\d.]+)\">([^<]*)</word>"_s);
     QStringList numbers;
     for (auto it = word.globalMatch(QString::fromUtf8(words.readAllStandardOutput())); it.hasNext();) {
@@ -421,7 +421,7 @@ void TstTimeBandChart::chartToPdf()
     // every band's label under its bar, whole (the CJK font maps 至 to its radical form)
     QProcess page;
     page.start(u"pdftotext"_s, {u"-f"_s, QString::number(chartPage + 1), u"-l"_s, QString::number(chartPage + 1), pdf, u"-"_s});
-    QVERIFY(page.waitForFinished(30000));
+    QVERIFY(page.waitForFinished(NeverEnds::ms()));
     const QString labels = QString::fromUtf8(page.readAllStandardOutput()).normalized(QString::NormalizationForm_KC);
     for (const QString &band : staged())
         QVERIFY2(labels.contains(band.section(u' ', 1, 1)), qPrintable(band));

@@ -14,6 +14,7 @@
 #include "core/ui/ShowFileDialog.h"
 #include "support/TestDb.h"
 #include "support/WindowTest.h"
+#include "support/WorkSpan.h"
 
 #include <QImage>
 #include <QLineEdit>
@@ -80,6 +81,7 @@ void TstEmpCard::openOn(const QString &code)
 
 void TstEmpCard::cardRead()
 {
+    const WorkSpan span;
     staff(u"021"_s, u"C100"_s);
     staff(u"030"_s, u"C200"_s, u"2024-01-31"_s);
     staff(u"040"_s, u"C400"_s);
@@ -93,7 +95,7 @@ void TstEmpCard::cardRead()
     QCOMPARE(rows.size(), 1);
     QVERIFY(rows.first().startsWith(u"技师发卡 "_s));
     const QDateTime sent = QDateTime::fromString(rows.first().section(u' ', 1), u"yyyy-MM-dd hh:mm:ss"_s);
-    QVERIFY(qAbs(sent.secsTo(QDateTime::currentDateTime())) < 5);
+    QCOMPARE(span.misses(sent), QString());
     const int id = card->request()->requestId();
     auto answer = [id, card](const QString &number) {
         DBConn().exec(u"update Request_Affirm set ReturnTime='2026-01-01 10:00:00', ReturnValue=? where ID=?"_s,

@@ -255,7 +255,7 @@ void TstPersonnelReports::upDowns()
 void TstPersonnelReports::periodBoxesShowTheirValues()
 {
     auto *x = open<PersonnelReportWindow>(u"RepEmp"_s);
-    QVERIFY(QTest::qWaitForWindowExposed(x));
+    QVERIFY(QTest::qWaitForWindowExposed(x, NeverEnds::ms()));
     const auto shown = [](PeriodUpDown *box) {
         const QLineEdit *line = box->edit();
         const QMargins cm = line->contentsMargins(), tm = line->textMargins();

@@ -12,6 +12,7 @@
 #include "core/ui/Messages.h"
 #include "staffattendance/StaffAttendanceWindows.h"
 #include "staffattendance/frm_SEmp_Holiday.h"
+#include "support/WorkSpan.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -213,6 +214,7 @@ void TstStaffHoliday::entryChecks()
 
 void TstStaffHoliday::validEntry()
 {
+    const WorkSpan span;
     open();
     QCOMPARE(w->staffBox()->itemText(0), u"001  张三"_s);
     QCOMPARE(w->staffBox()->count(), 2);   // the leaver is not offered
@@ -229,7 +231,7 @@ void TstStaffHoliday::validEntry()
                           "CancelTime from S_Emp_Holiday"_s),
              QStringList{u"001 张三 2020-03-02 09:00:00 2020-03-02 13:00:00 0.5 病假 O'Brien 说 op1 null null null"_s});
     const QDateTime stamp = QDateTime::fromString(TestDb::rows(u"select ModiTime from S_Emp_Holiday"_s).value(0), ServerTime::kFormat);
-    QVERIFY(qAbs(stamp.secsTo(QDateTime::fromString(GetServerTime(), ServerTime::kFormat))) < 5);
+    QCOMPARE(span.misses(stamp), QString());
     QCOMPARE(w->grid()->rowCount(), 1);
     QCOMPARE(w->daysBox()->text(), u"0.5"_s);
     // a staff member without a name is taken with an empty one

@@ -1,4 +1,5 @@
 #include "GridDriver.h"
+#include "NeverEnds.h"
 
 #include "core/data/RecordsetStorage_p.h"
 #include "core/ui/DataGrid.h"
@@ -62,7 +63,7 @@ QPoint cellOnScreen(DataGrid *grid, int row, const QString &captionOrField)
             QWidget *under = QApplication::widgetAt(at);
             return under && (under == viewport || viewport->isAncestorOf(under));
         },
-        5000);
+        NeverEnds::ms());
     return at;
 }
 

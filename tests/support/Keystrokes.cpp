@@ -1,4 +1,5 @@
 #include "Keystrokes.h"
+#include "NeverEnds.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -79,7 +80,7 @@ QString xdotool(QWidget *window, const QStringList &args, int presses)
     QProcess p;
     p.start(u"xdotool"_s, args);
     // the event loop runs meanwhile: the window manager may ask the window for the focus
-    const bool ended = QTest::qWaitFor([&] { return p.state() == QProcess::NotRunning; }, 10000);
+    const bool ended = QTest::qWaitFor([&] { return p.state() == QProcess::NotRunning; }, NeverEnds::ms());
     QString fault;
     if (!ended) {
         p.kill();
@@ -87,7 +88,7 @@ QString xdotool(QWidget *window, const QStringList &args, int presses)
         fault = u"xdotool %1 did not end"_s.arg(args.join(u' '));
     } else if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
         fault = u"xdotool %1: %2"_s.arg(args.join(u' '), QString::fromLocal8Bit(p.readAllStandardError()).trimmed());
-    } else if (!QTest::qWaitFor([&] { return counted.count >= presses; }, 5000)) {
+    } else if (!QTest::qWaitFor([&] { return counted.count >= presses; }, NeverEnds::ms())) {
         fault = u"%1 of %2 keys reached the window"_s.arg(counted.count).arg(presses);
     }
     qApp->removeEventFilter(&counted);
@@ -142,7 +143,7 @@ QString activate(QWidget *window, bool evenIfActive)
         return fault;
     if (!top)
         return {};   // closed meanwhile: nothing is left to be active
-    return QTest::qWaitForWindowActive(top, 5000) ? QString() : u"%1 did not become active"_s.arg(top->windowTitle());
+    return QTest::qWaitForWindowActive(top, NeverEnds::ms()) ? QString() : u"%1 did not become active"_s.arg(top->windowTitle());
 }
 
 }

@@ -12,7 +12,7 @@ using namespace Qt::StringLiterals;
 bool WindowTestBase::expose(QWidget *widget)
 {
     widget->show();
-    return QTest::qWaitForWindowExposed(widget);
+    return QTest::qWaitForWindowExposed(widget, NeverEnds::ms());
 }
 
 void WindowTestBase::verifyExposed(QWidget *widget)

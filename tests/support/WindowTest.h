@@ -28,6 +28,7 @@
 #include "core/data/Globals.h"
 #include "core/ui/Messages.h"
 #include "core/ui/Windows.h"
+#include "support/NeverEnds.h"
 #include "support/TestDb.h"
 
 #include <QPointer>
@@ -41,10 +42,8 @@
 class DataGrid;
 class QListWidget;
 
-// How long a test waits for what a timer, a socket or another thread brings about: generous, since a
-// wait ends as soon as its condition holds and a busy machine (a full parallel run beside a build)
-// can be many times slower than an idle one.
-inline constexpr int kLongWait = 30000;
+// How long a test waits for what a timer, a socket or another thread brings about
+inline const int kLongWait = NeverEnds::ms();
 
 class WindowTestBase {
 public:

@@ -14,6 +14,7 @@
 #include "techattendance/LeaveRegister.h"
 #include "techattendance/TechAttendanceWindows.h"
 #include "techattendance/frmHoliday.h"
+#include "support/WorkSpan.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -120,6 +121,7 @@ void TstLeaveRegister::menuOpensOneInstance()
 
 void TstLeaveRegister::defaultListing()
 {
+    const WorkSpan span;
     add(u"001"_s, u"病假"_s, at(-1), at(1), at(-20));
     add(u"002"_s, u"事假"_s, at(5), at(6), at(-3));
     add(u"003"_s, u"休息"_s, at(-40), at(-35), at(-20));
@@ -131,7 +133,7 @@ void TstLeaveRegister::defaultListing()
     // the pickers: server time -10 days to +2 days, and to +1 day
     QCOMPARE(w->periodPicker(0)->dateTime().secsTo(w->periodPicker(1)->dateTime()), 12 * 86400);
     QCOMPARE(w->entryPicker(0)->dateTime().secsTo(w->entryPicker(1)->dateTime()), 11 * 86400);
-    QVERIFY(qAbs(w->periodPicker(1)->dateTime().secsTo(QDateTime::fromString(at(2), ServerTime::kFormat))) <= 2);
+    QCOMPARE(span.misses(w->periodPicker(1)->dateTime(), 2 * 86400), QString());
 }
 
 void TstLeaveRegister::periodBounds()

@@ -13,6 +13,7 @@
 #include "support/GridDriver.h"
 #include "support/TestDb.h"
 #include "support/WindowTest.h"
+#include "support/WorkSpan.h"
 
 #include <QComboBox>
 #include <QDateTime>
@@ -118,6 +119,7 @@ void TstTechList::recordValues()
 
 void TstTechList::newRowChecksDefaultsAndStamp()
 {
+    const WorkSpan span;
     g().CfgEmpOld = u"9"_s;
     tech(u"001"_s, u"甲"_s, u"1990-01-01"_s);
     open();
@@ -153,7 +155,7 @@ void TstTechList::newRowChecksDefaultsAndStamp()
     QCOMPARE(field(u"010"_s, u"InJobDate"_s).toString().left(10), u"2020-05-01"_s);
     QCOMPARE(field(u"010"_s, u"Sex"_s).toInt(), 0);
     const QDateTime stamp = QDateTime::fromString(field(u"010"_s, u"ModiDate"_s).toString(), u"yyyy-MM-dd hh:mm:ss"_s);
-    QVERIFY(qAbs(stamp.secsTo(QDateTime::currentDateTime())) < 5);
+    QCOMPARE(span.misses(stamp), QString());
     // a code once set is not changed in the grid, without a message
     Messages::clear();
     QVERIFY(GridDriver::typeInto(grid, 0, u"技师号"_s, u"005"_s));

@@ -782,6 +782,7 @@ QVariantList Database::bindable(const QString &sql, const QVariantList &params) 
 
 QVariantList Database::sent(const QString &sql, const QVariantList &params, const Where &at)
 {
+    followWal();
     SqlGuard::refuseUnfitTexts(sql, params);
     SqlGuard::refuseUnfitNumbers(sql, params);
     guard(sql, params, at);
@@ -868,11 +869,7 @@ void Database::openSqlite(const QString &path)
     m_olderOrder = !Collation::registerOn(m_sqlite);   // reads the file's order: waits as any statement does
     m_dialect = Dialect(Dialect::Sqlite);
     m_connText = u"sqlite:"_s + path;
-    sqlite3_exec(m_sqlite, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
-    // a first read opens the -wal and -shm, which stay open while the connection is: known from now on
-    // wherever they are moved
-    sqlite3_exec(m_sqlite, "PRAGMA schema_version", nullptr, nullptr, nullptr);
-    m_held->learnJournals();
+    useWal();
     // a month's reports read a few hundred MB: pages mapped and cached rather than read a call each,
     // sorts of a report's rows kept in memory rather than in temporary files. The newest rows lie at
     // the file's end: the map reaches as far as SQLite maps (2 GB), not only the first months
@@ -930,6 +927,7 @@ void Database::close()
     m_readDepth = 0;
     m_readOpen = false;
     m_olderOrder = false;
+    m_walPending = false;
     m_sqlite = nullptr;
     m_connText.clear();
     if (QSqlDatabase::contains(m_name)) {

@@ -306,6 +306,13 @@ private:
     // before a read: a check that a write depends on reads in the order the write will use
     void followTextOrderToRead();
     void openServer(QSqlDatabase db, const QString &connText);
+    // the embedded file's journal (DatabaseJournal.cpp): WAL asked for as the file opens; where another
+    // program's read keeps the switch from taking, asked for again without waiting before each later
+    // statement outside a transaction, until it takes or another station has made it; the -wal and -shm
+    // learnt as the program's own as soon as the connection is in WAL
+    void useWal();
+    void followWal();
+    void learnWal();
     void guard(const QString &sql, const QVariantList &params, const Where &at);
     QVariantList bindable(const QString &sql, const QVariantList &params) const;
     // what every call sends: texts checked, the guard, values converted for the database at hand
@@ -318,6 +325,7 @@ private:
     int m_readDepth = 0;
     bool m_readOpen = false;   // a deferred transaction of beginRead() is open
     bool m_olderOrder = false; // the file's indexes were of the older text order when last looked at
+    bool m_walPending = false; // the file stayed in its rollback journal as it opened: WAL asked for again
     QHash<QString, QStringList> m_columns;
     std::vector<std::function<void()>> m_undo;   // the recordsets' writes inside the open transaction
     std::shared_ptr<RowBatch> m_batch;   // the rows kept, of one statement

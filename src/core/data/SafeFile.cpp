@@ -1,4 +1,5 @@
 #include "core/data/SafeFile.h"
+#include "core/data/SafeFileAsRead_p.h"
 #include "core/data/SafeFileHeld_p.h"
 
 #include <QCoreApplication>
@@ -15,6 +16,7 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 using SafeFile::detail::heldByIdentity;
@@ -582,6 +584,7 @@ struct Found {
     Kind kind = Missing;
     int error = 0;   // Unfit: EISDIR, NotRegular or Changed; Failed: the system error
     QByteArray bytes;
+    int fd = -1;     // the file read, still open for reading where the reader kept it
 };
 constexpr int Changed = -2;   // a link took the name as it was opened
 
@@ -591,7 +594,7 @@ QString foundReason(const Found &f)
     case Found::Held: return SafeFile::heldReason();
     case Found::TooLarge:
         return u"文件太大（超过 %1 MB），不是设置文件"_s.arg(SafeFile::MaxSettingsBytes / (1024 * 1024));
-    case Found::Unfit: return f.error == Changed ? u"文件正被其他程序改动，请稍后再试"_s : unfitReason(f.error);
+    case Found::Unfit: return f.error == Changed ? SafeFile::detail::rewrittenMeanwhile() : unfitReason(f.error);
     case Found::Failed: return SafeFile::readReason(f.error);
     case Found::Whole:
     case Found::Missing: break;
@@ -599,7 +602,8 @@ QString foundReason(const Found &f)
     return QString();
 }
 
-Found readFile(const QString &file)
+// (`keep`: the file read whole is left open for reading, in Found::fd)
+Found readFile(const QString &file, bool keep = false)
 {
     Found f;
     const auto failed = [&](Found::Kind kind, int e) {
@@ -661,7 +665,10 @@ Found readFile(const QString &file)
             return failed(Found::TooLarge, 0);
         }
     }
-    ::close(fd);
+    if (keep)
+        f.fd = fd;
+    else
+        ::close(fd);
     f.kind = Found::Whole;
     return f;
 }
@@ -714,6 +721,7 @@ struct Writer::Private {
     int injected = 0;      // a test's full disk
     QString error;
     bool committed = false;
+    std::function<QString()> replaceCheck;
     explicit Private(const QString &p) : path(p) {}
     ~Private() { drop(); }
 
@@ -889,6 +897,9 @@ bool Writer::commit()
     const QByteArray folder = QFile::encodeName(QFileInfo(d->file).absolutePath());
     if (d->aside.isEmpty() && !d->name(folder))
         return closed(false);
+    if (d->replaceCheck)
+        if (const QString why = d->replaceCheck(); !why.isEmpty())
+            return closed(d->fail(0, why));
     if (::rename(d->aside.constData(), QFile::encodeName(d->file).constData()) != 0)
         return closed(d->fail(errno));
     d->aside.clear();   // the file's own name now
@@ -923,12 +934,19 @@ void Writer::setShownName(const QString &name)
     d->shown = name;
 }
 
+void Writer::setReplaceCheck(std::function<QString()> check)
+{
+    d->replaceCheck = std::move(check);
+}
+
 namespace {
 
-bool writeShown(const QString &path, const QString &shown, const QByteArray &bytes, QString *error)
+bool writeShown(const QString &path, const QString &shown, const QByteArray &bytes, QString *error,
+                const std::function<QString()> &replaceCheck = {})
 {
     Writer out(path);
     out.setShownName(shown);
+    out.setReplaceCheck(replaceCheck);
     const bool done = out.open() && out.write(bytes) == bytes.size() && out.commit();
     if (!done && error)
         *error = out.error();
@@ -972,28 +990,46 @@ bool update(const QString &given, const std::function<QByteArray(const QByteArra
         return refused(u"不能写入文件 %1：%2%3"_s.arg(shown, lock.reason(),
                                                      QFileInfo(path).isFile() ? u"，原有的文件未改动。"_s : u"。"_s));
     }
-    // what stands there now, read without waiting on it: a pipe or a folder that took the name meanwhile
-    // is refused and the lock let go at once
-    const Found found = readFile(path);
-    switch (found.kind) {
-    case Found::Whole:
-    case Found::Missing: break;
-    case Found::Held:
-    case Found::TooLarge: return refused(u"不能写入文件 %1：%2，已原样保留。"_s.arg(shown, foundReason(found)));
-    case Found::Unfit: return refused(u"不能写入文件 %1：%2。"_s.arg(shown, foundReason(found)));
-    // a file that cannot be read whole is never replaced by what little was read of it
-    case Found::Failed: return refused(u"不能读取文件 %1：%2，原有的文件未改动。"_s.arg(shown, foundReason(found)));
+    // Another program rewriting the file in place, without the lock, may be midway (the file emptied and
+    // not yet written again): what was read replaces the file only while it is still there as read
+    // (SafeFileAsRead.cpp), else it is read and changed again, a few times, before the save is refused.
+    constexpr int Tries = 5;
+    for (int tried = 1;; ++tried) {
+        // what stands there now, read without waiting on it: a pipe or a folder that took the name meanwhile
+        // is refused and the lock let go at once
+        Found found = readFile(path, true);
+        detail::AsRead asRead = found.fd >= 0 ? detail::AsRead(std::exchange(found.fd, -1), found.bytes) : detail::AsRead();
+        switch (found.kind) {
+        case Found::Whole:
+        case Found::Missing: break;
+        case Found::Held:
+        case Found::TooLarge: return refused(u"不能写入文件 %1：%2，已原样保留。"_s.arg(shown, foundReason(found)));
+        case Found::Unfit: return refused(u"不能写入文件 %1：%2。"_s.arg(shown, foundReason(found)));
+        // a file that cannot be read whole is never replaced by what little was read of it
+        case Found::Failed: return refused(u"不能读取文件 %1：%2，原有的文件未改动。"_s.arg(shown, foundReason(found)));
+        }
+        const bool exists = found.kind == Found::Whole;
+        const QByteArray &old = found.bytes;
+        if (const QString why = refuse ? refuse(old) : QString(); !why.isEmpty())
+            return refused(u"不能写入文件 %1：%2%3"_s.arg(shown, why, exists ? u"，已原样保留。"_s : u"。"_s));
+        // contents no read would take again (a settings file past the bound gives no settings) are not written
+        const QByteArray contents = change(old, exists);
+        if (contents.size() > MaxSettingsBytes)
+            return refused(u"不能写入文件 %1：保存后文件会超过 %2 MB，不再能作为设置文件读取%3"_s.arg(
+                shown, QString::number(MaxSettingsBytes / (1024 * 1024)), exists ? u"，已原样保留。"_s : u"。"_s));
+        bool changed = false;
+        const QByteArray file = QFile::encodeName(path);
+        QString failure;
+        if (writeShown(path, shown, contents, &failure, [&] {
+                const QString why = asRead.changedSince(file);
+                changed = !why.isEmpty();
+                return why;
+            }))
+            return true;
+        if (!changed || tried == Tries)
+            return refused(failure);
+        QThread::msleep(10);   // a rewrite in place of a settings file takes less
     }
-    const bool exists = found.kind == Found::Whole;
-    const QByteArray &old = found.bytes;
-    if (const QString why = refuse ? refuse(old) : QString(); !why.isEmpty())
-        return refused(u"不能写入文件 %1：%2%3"_s.arg(shown, why, exists ? u"，已原样保留。"_s : u"。"_s));
-    // contents no read would take again (a settings file past the bound gives no settings) are not written
-    const QByteArray contents = change(old, exists);
-    if (contents.size() > MaxSettingsBytes)
-        return refused(u"不能写入文件 %1：保存后文件会超过 %2 MB，不再能作为设置文件读取%3"_s.arg(
-            shown, QString::number(MaxSettingsBytes / (1024 * 1024)), exists ? u"，已原样保留。"_s : u"。"_s));
-    return writeShown(path, shown, contents, error);
 }
 
 bool read(const QString &path, QByteArray *bytes, bool *exists, QString *why)

@@ -51,6 +51,9 @@ public:
     // the name refusals give the file (the name the manager knows it by where it is reached through a
     // link); its path by default
     void setShownName(const QString &name);
+    // a last check as the file is about to take its name: why it must not (the older file is then left as it
+    // is, and error() says why), or nothing
+    void setReplaceCheck(std::function<QString()> check);
     bool isSequential() const override { return true; }
 
 protected:
@@ -72,7 +75,10 @@ bool write(const QString &path, const QByteArray &bytes, QString *error);
 // the file is then left as it is. The contents are read as read() reads them, up to MaxSettingsBytes, and
 // new contents past that bound, which no read would take again, are refused. The read, the change and the
 // replacement hold a lock beside the file (its name and ".lock", removed after) that every other update of
-// the file waits for, in this process or another, whoever made the lock file, so that no change is lost.
+// the file waits for, in this process or another, whoever made the lock file, so that no change is lost. A
+// program that rewrites the file in place without the lock is not waited for: the contents read replace the
+// file only while it is still that file with those contents and no program has it open to write; else it is
+// read and changed again, a few times, and then refused ("文件正被其他程序改动，请稍后再试").
 // A path through symbolic links is resolved as the kernel resolves it (with its link protection on, as
 // above), and the file is locked, read and replaced where it lies. A lock that cannot be had (a lock file that is a link, a folder, a pipe or
 // another file, one that stays closed to this user, or one held too long) refuses the change, and what

@@ -10,11 +10,15 @@ namespace {
 
 class TableAccessible;
 
+// the parts of every table alive now (tablePartsKept)
+int keptTableParts = 0;
+
 // what the parts of a table share: the view, and the table they are read under (the table drops its
 // parts when the view goes, so a plain pointer does)
 class TablePart : public QAccessibleInterface {
 public:
-    explicit TablePart(QTableView *view) : m_view(view) {}
+    explicit TablePart(QTableView *view) : m_view(view) { ++keptTableParts; }
+    ~TablePart() override { --keptTableParts; }
     QObject *object() const override { return nullptr; }
     QWindow *window() const override { return m_view ? m_view->window()->windowHandle() : nullptr; }
     QAccessibleInterface *parent() const override { return QAccessible::queryAccessibleInterface(m_view); }
@@ -360,7 +364,7 @@ private:
         }
     }
 
-    static constexpr size_t kKeptRows = 200;
+    static constexpr size_t kKeptRows = kTableRowsKept;
     // the parts made, by row (the header row first) and column (the row's header first)
     mutable std::vector<Row> m_rows;
     mutable std::vector<int> m_kept;   // the rows of cells kept
@@ -388,4 +392,9 @@ QList<QAccessibleInterface *> CellAccessible::rowHeaderCells() const
 QAccessibleInterface *tableAccessible(QTableView *view)
 {
     return new TableAccessible(view);
+}
+
+int tablePartsKept()
+{
+    return keptTableParts;
 }

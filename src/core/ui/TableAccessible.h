@@ -9,3 +9,9 @@ class QTableView;
 // tracks and drops one by one, and stay until the view goes: a review of a long list made tens of
 // thousands and closing its window took minutes.
 QAccessibleInterface *tableAccessible(QTableView *view);
+
+// the rows whose cells a table keeps: those read last
+constexpr int kTableRowsKept = 200;
+// the parts (cells and headers) of every table made for screen readers and kept now: those of the rows
+// read last and the headers, however long the lists read
+int tablePartsKept();

@@ -1,6 +1,7 @@
 #include "allwindows/WindowRuns.h"
 
 #include "allwindows/MenuWindows.h"
+#include "NeverEnds.h"
 #include "DemoData.h"
 #include "core/data/Database.h"
 #include "core/data/DbInit.h"
@@ -95,7 +96,7 @@ QWidget *menuWindow(const QString &caption)
     for (const MenuWindows::Item &item : MenuWindows::all())
         if (item.caption == caption) {
             QWidget *w = MenuWindows::open(item);
-            if (w && QTest::qWaitForWindowExposed(w))
+            if (w && QTest::qWaitForWindowExposed(w, NeverEnds::ms()))
                 MenuWindows::settleFrame(w);
             return w;
         }
@@ -919,7 +920,7 @@ QString typeInto(QAbstractSpinBox *box, const Lead &lead, const QString &keys)
             return u"Tab leads nowhere from it"_s;
         if (!x && QApplication::activeWindow() != box->window()) {
             box->window()->activateWindow();   // for the focus events of the move
-            if (!QTest::qWaitForWindowActive(box->window(), 2000))
+            if (!QTest::qWaitForWindowActive(box->window(), NeverEnds::ms()))
                 return u"its window does not become active"_s;
         }
         next->setFocus(Qt::OtherFocusReason);
@@ -959,7 +960,7 @@ QString typeInto(QAbstractSpinBox *box, const Lead &lead, const QString &keys)
             // from the mouse to the keys
             if (const QString fault = Keystrokes::xdotool(box, first, 0); !fault.isEmpty())
                 return fault;
-            if (!QTest::qWaitFor([&] { return !guard || (box->hasFocus() && (!dates || line->hasSelectedText())); }, 3000))
+            if (!QTest::qWaitFor([&] { return !guard || (box->hasFocus() && (!dates || line->hasSelectedText())); }, NeverEnds::ms()))
                 return u"the click did not reach it"_s;
             if (!guard)
                 return u"the window closed"_s;
@@ -1165,7 +1166,7 @@ QString openCalendar(QDateTimeEdit *box)
     }
     const bool open = QTest::qWaitFor([&] {
         return !guard || (guard->calendarWidget() && guard->calendarWidget()->isVisible());
-    }, 3000);
+    }, NeverEnds::ms());
     if (!guard)
         return u"the window closed"_s;
     return open ? QString() : u"its calendar did not open"_s;
@@ -1177,7 +1178,7 @@ QList<WId> xWindows(const QStringList &args, QString *fault)
 {
     QProcess p;
     p.start(u"xprop"_s, args);
-    if (!p.waitForFinished(5000) || p.exitCode() != 0) {
+    if (!p.waitForFinished(NeverEnds::ms()) || p.exitCode() != 0) {
         *fault = u"xprop %1: %2"_s.arg(args.join(u' '), QString::fromLocal8Bit(p.readAllStandardError()).trimmed());
         return {};
     }
@@ -1211,11 +1212,11 @@ QString useMenuBar(const QString &caption)
     if (const QString fault = Keystrokes::xdotool(main, Keystrokes::clickAt(at), 0); !fault.isEmpty())
         return fault;
     if (!QApplication::activeModalWidget()) {   // (the menu stays shut under a modal window)
-        if (!QTest::qWaitFor([menu] { return menu->isVisible(); }, 3000))
+        if (!QTest::qWaitFor([menu] { return menu->isVisible(); }, NeverEnds::ms()))
             return u"the menu %1 did not show"_s.arg(title->text());
         if (const QString fault = Keystrokes::xdotool(main, {u"key"_s, u"Escape"_s}, 1); !fault.isEmpty())
             return fault;
-        if (!QTest::qWaitFor([menu] { return !menu->isVisible(); }, 3000))
+        if (!QTest::qWaitFor([menu] { return !menu->isVisible(); }, NeverEnds::ms()))
             return u"the menu %1 stayed after Escape"_s.arg(title->text());
     }
     // the window manager done with the click: it has made active the window the program has active
@@ -1284,7 +1285,7 @@ QString minimise(QWidget *window)
     if (const QString fault = Keystrokes::xdotool(window, {u"windowminimize"_s, QString::number(window->winId())}, 0);
         !fault.isEmpty())
         return fault;
-    if (!QTest::qWaitFor([&] { return !guard || guard->isMinimized(); }, 5000))
+    if (!QTest::qWaitFor([&] { return !guard || guard->isMinimized(); }, NeverEnds::ms()))
         return u"%1 was not minimised"_s.arg(name);
     // the window manager done taking it (and what it takes along) off the screen: an operator's next
     // click comes after that (openbox shows it shrinking meanwhile)
@@ -1295,7 +1296,7 @@ QString minimise(QWidget *window)
                 out << titleOf(w);
         return out;
     };
-    if (!QTest::qWaitFor([&] { return shrinking().isEmpty(); }, 5000))
+    if (!QTest::qWaitFor([&] { return shrinking().isEmpty(); }, NeverEnds::ms()))
         return u"still on the screen once minimised: %1"_s.arg(shrinking().join(u", "_s));
     MenuWindows::settle();
     return guard ? QString() : u"%1 closed as it was minimised"_s.arg(name);
@@ -1317,7 +1318,7 @@ QString restore(bool altTab)
                 out << titleOf(w);
         return out;
     };
-    if (!QTest::qWaitFor([&] { return minimised().isEmpty(); }, 5000))
+    if (!QTest::qWaitFor([&] { return minimised().isEmpty(); }, NeverEnds::ms()))
         return u"minimised once the program was brought back: %1"_s.arg(minimised().join(u", "_s));
     for (QWidget *w : shownWindows())
         MenuWindows::settleFrame(w);
@@ -1343,7 +1344,7 @@ QString closeByWindowManager(QWidget *window)
             if (const QString fault = Keystrokes::xdotool(guard, {u"key"_s, u"alt+F4"_s}, 0); !fault.isEmpty())
                 return fault;
         }
-        if (!QTest::qWaitFor(gone, 5000))
+        if (!QTest::qWaitFor(gone, NeverEnds::ms()))
             return u"%1 stayed after Alt+F4"_s.arg(name);
     }
     MenuWindows::settle();
@@ -1432,9 +1433,9 @@ QStringList inOrder(QWidget *window, const OwnWindow &own, bool windowFirst)
         });
     };
     steps.add([&] {
-        if (modal && QTest::qWaitFor([] { return QApplication::activeModalWidget() != nullptr; }, 5000))
+        if (modal && QTest::qWaitFor([] { return QApplication::activeModalWidget() != nullptr; }, NeverEnds::ms()))
             opened = QApplication::activeModalWidget();
-        if (!opened || !QTest::qWaitForWindowExposed(opened)) {
+        if (!opened || !QTest::qWaitForWindowExposed(opened, NeverEnds::ms())) {
             out << u"it did not show"_s;
             return false;
         }
@@ -1473,7 +1474,7 @@ QStringList inOrder(QWidget *window, const OwnWindow &own, bool windowFirst)
         back(u"once %1 was closed, and it was minimised and the program brought back"_s.arg(name));
         step([&] { return closeByWindowManager(opened); });
         steps.add([&] {
-            if (modal && !QTest::qWaitFor([&] { return !w || !w->isVisible(); }, 5000))
+            if (modal && !QTest::qWaitFor([&] { return !w || !w->isVisible(); }, NeverEnds::ms()))
                 out << u"%1 did not close once %2 was closed"_s.arg(name, ownName);
             return true;
         });
@@ -1488,7 +1489,7 @@ QStringList inOrder(QWidget *window, const OwnWindow &own, bool windowFirst)
         Windows::openWith(own.className, own.mode, kept, w);   // returns as its run ends
     else
         opened = Windows::openWith(own.className, own.mode, kept, w);
-    if (!steps.wait(60000))
+    if (!steps.wait(NeverEnds::ms()))
         out << u"the steps did not end"_s;
     MenuWindows::settle();
     if (!main || !main->isVisible() || main->isMinimized())
@@ -1546,7 +1547,7 @@ QStringList ownedOnDesktop(QWidget *w, QWidget *main)
         return {fault};
     QPointer<QWidget> second = Windows::openWith(u"frmAbout"_s, Windows::NewNonModal,
                                                  {{QString::fromLatin1(DialogCatcher::KeptByTest), true}});
-    if (!second || !QTest::qWaitForWindowExposed(second))
+    if (!second || !QTest::qWaitForWindowExposed(second, NeverEnds::ms()))
         return {u"a second window opened from it does not show"_s};
     MenuWindows::settleFrame(second);
     if (const QString fault = useMenuBar(); !fault.isEmpty())

@@ -161,7 +161,7 @@ QStringList ownershipFaults(QWidget *window, QWidget *owner, bool stacking = tru
 //   steps.finally([&] { if (own) own->close(); });
 //   steps.start();
 //   QTest::mouseClick(button, Qt::LeftButton);   // a modal run, driven by the steps from within
-//   QVERIFY(steps.wait(60000));
+//   QVERIFY(steps.wait(NeverEnds::ms()));
 class Steps {
 public:
     void add(std::function<bool()> step);

@@ -7,12 +7,14 @@
 // fchmod refused); --killed-at lock|file kills the writer (SIGKILL)
 // as soon as a lock's or the file's name aside is made. --read reads one key instead: its value (or
 // "(default)") on standard output, why the file gave no settings on standard error, status 0.
+// --count-reads, given first, ends standard output with "read N": the bytes the writer read in all.
 //
-//   profilewriter [--as-nobody] [--umask MASK] [--no-unnamed] [--no-noreplace] [--fixed-modes] [--killed-at lock|file]
-//                 FILE SECTION PREFIX COUNT
-//   profilewriter --read FILE SECTION KEY
+//   profilewriter [--count-reads] [--as-nobody] [--umask MASK] [--no-unnamed] [--no-noreplace] [--fixed-modes]
+//                 [--killed-at lock|file] FILE SECTION PREFIX COUNT
+//   profilewriter [--count-reads] --read FILE SECTION KEY
 #include "core/data/PrivateProfile.h"
 #include "core/data/SafeFile.h"
+#include "support/BytesRead.h"
 
 #include <QCoreApplication>
 #include <QStringList>
@@ -27,6 +29,19 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);
+    // told as the writer ends, whichever way it ends
+    struct CountedReads {
+        bool told = false;
+        ~CountedReads()
+        {
+            if (told)
+                std::printf("read %lld\n", bytesReadByThisProcess());
+        }
+    } counted;
+    if (!args.isEmpty() && args.first() == QStringLiteral("--count-reads")) {
+        counted.told = true;
+        args.removeFirst();
+    }
     if (args.size() == 4 && args.first() == QStringLiteral("--read")) {
         QString why;
         const QString value = PrivateProfile::getString(args.at(2), args.at(3), QStringLiteral("(default)"), args.at(1), &why);
