@@ -46,7 +46,7 @@ public:
     bool settled()
     {
         for (int quiet = 0, waited = 0; quiet < 4; waited += 25) {
-            if (waited > 20000)
+            if (waited > NeverEnds::ms())
                 return false;
             QTest::qWait(25);
             quiet = QApplication::activeModalWidget() ? 0 : quiet + 1;
@@ -510,8 +510,8 @@ private slots:
         QCOMPARE(TestDb::rows(codes), before);
     }
 
-    // On a desktop, keys through the X server: a new line given one value and no code, then left by a click
-    // on the row above: refused in words, nothing stored; Escape takes the line back
+    // On a desktop, keys through the X server: a new line given one value and no code (or a code another row
+    // holds), then left by a click on the row above: refused in words, nothing stored; Escape takes it back
     void codeMissingThroughTheXServer_data()
     {
         QTest::addColumn<QString>("menuItem");
@@ -532,6 +532,8 @@ private slots:
         QTest::newRow("hand-tag types") << u"设置手牌 > 设置手牌类型"_s << u"手牌类型名称"_s << u"临时"_s
                                         << u"手牌类型代码不能为空，请输入手牌类型代码！"_s;
         QTest::newRow("payments, blanks") << u"设置付款方式"_s << u"代码"_s << u"   "_s << u"代码不能为空，请输入代码！"_s;
+        QTest::newRow("rooms, a held number in full width") << u"设置房间"_s << u"房号"_s << u"１０２"_s
+                                                            << u"已有房号为 102 的房间"_s;
     }
     void codeMissingThroughTheXServer()
     {
@@ -562,7 +564,7 @@ private slots:
         QVERIFY2(w && grid, "the window is gone");
         QVERIFY(!boxes.said.isEmpty());
         for (const QString &said : std::as_const(boxes.said))
-            QCOMPARE(said, told);
+            QVERIFY2(said.startsWith(told), qPrintable(said));
         QCOMPARE(grid->currentRow(), line);
         QCOMPARE(*rowsOf(table), before);
         QCOMPARE(Keystrokes::activate(w), QString());

@@ -151,6 +151,15 @@ void TstRoomsRegister::listedDefaultTypeAndNoRoomWithoutItsNumber()
     QTest::keyClick(grid->view(), Qt::Key_Escape);
     QCOMPARE(grid->rowCount(), newLine + 1);
     QCOMPARE(DBConn().scalar("select count(*) from Houses").toInt(), rooms);
+    // a room number typed in full width is the number another room holds: refused naming it
+    QVERIFY(typeInto(grid, newLine + 1, "房号", "Ｃ５"));
+    Messages::clear();
+    clickCell(grid, 0, "房号");
+    QVERIFY2(Messages::lastText().startsWith("已有房号为 C5 的房间"), qPrintable(Messages::lastText()));
+    QCOMPARE(grid->currentRow(), newLine + 1);
+    QCOMPARE(grid->text("房号"), QString("Ｃ５"));
+    QTest::keyClick(grid->view(), Qt::Key_Escape);
+    QCOMPARE(DBConn().scalar("select count(*) from Houses").toInt(), rooms);
 }
 
 void TstRoomsRegister::typeListShowsNamesAndBareCodes()
