@@ -1845,8 +1845,11 @@ bool DataGrid::leaveRows()
         m_settling = true;
         const bool written = writeRowAt(row);
         m_settling = false;
-        if (written)
+        if (written) {
+            if (rs.isRowDirty(row))
+                break;   // a row the grid does not write (a line refused at its first cell, going)
             continue;
+        }
         const QString why = m_told.row == row ? m_told.text : QString();
         m_guard = true;
         setCurrentRow(row);
