@@ -649,13 +649,21 @@ private slots:
                 const int code = codeColumn(grid);
                 QString typed;
                 const int other = otherColumn(grid, code, &typed);
-                const bool changes = grid->allowChange() && grid->rowCount() >= 2 && other >= 0
-                    && (grid->model()->flags(grid->model()->index(1, other)) & Qt::ItemIsEditable);
+                // the row typed into: the second (a first row above it that a sort may bring to its place),
+                // the only one of a list of one
+                const int at = qMin(1, grid->rowCount() - 1);
+                const bool changes = grid->allowChange() && at >= 0 && other >= 0
+                    && (grid->model()->flags(grid->model()->index(at, other)) & Qt::ItemIsEditable);
                 const bool adds = grid->allowAdd() && grid->masterSaved() && other >= 0 && code >= 0;
-                if (!changes && !adds)
-                    continue;
-                ++grids;
                 const QString listName = t.name + u" / "_s + (grid->caption().isEmpty() ? table : grid->caption());
+                if (!changes && !adds) {
+                    // nothing a key typed can change there: told, not counted
+                    qInfo("%s: not typed into (%s)", qPrintable(listName),
+                          other < 0 ? "no column takes a typed text or number" : !grid->allowChange() ? "a list that takes no changes"
+                                                                                 : "no row, and no new line of a code");
+                    continue;
+                }
+                ++grids;
                 const QString otherCaption = grid->column(other).caption;
                 // one trial: the state set up, the action, the key typed next, what the table holds after
                 const auto trial = [&](const QString &state, const QString &action) {
@@ -665,17 +673,17 @@ private slots:
                     if (grid->recordset().hasDirtyRows())
                         grid->takeBackRow();
                     const std::optional<QStringList> before = rowsOf(table);
-                    const QString record = recordAt(grid, 1);
+                    const QString record = recordAt(grid, at);
                     ++trials;
                     Messages::setScripted(false);
                     BoxAnswers boxes;
                     bool pending = false;
                     if (state == u"a cell being typed into"_s) {
-                        GridDriver::clickCell(grid, 1, otherCaption);
+                        GridDriver::clickCell(grid, at, otherCaption);
                         GridDriver::keys(window, typed);
                     } else {
                         // the code another row holds typed into the second row's code, the row left: refused
-                        GridDriver::clickCell(grid, 1, grid->column(code).caption);
+                        GridDriver::clickCell(grid, at, grid->column(code).caption);
                         GridDriver::keys(window, grid->textAt(0, grid->column(code).caption));
                         GridDriver::clickCell(grid, 0, otherCaption);
                         if (!boxes.settled()) {
@@ -686,7 +694,7 @@ private slots:
                         // a list that refuses the code in its cell takes it back there, and one that takes no
                         // code typed in its cells (a window's own rule) leaves it: no row pending either way (the
                         // typing census holds the refusals themselves)
-                        pending = grid && grid->recordset().isRowDirty(1);
+                        pending = grid && grid->recordset().isRowDirty(at);
                         if (!pending) {
                             --trials;
                             Messages::setScripted(true);
@@ -694,7 +702,7 @@ private slots:
                                 grid->takeBackRow();
                             return;
                         }
-                        GridDriver::clickCell(grid, 1, otherCaption);
+                        GridDriver::clickCell(grid, at, otherCaption);
                     }
                     const qsizetype told = boxes.said.size();
                     if (action == u"a header click"_s)
@@ -705,7 +713,7 @@ private slots:
                         window->close();
                     bool settled = boxes.settled();
                     const bool closed = !window || !window->isVisible();
-                    if (pending && grid && !grid->recordset().isRowDirty(1) && boxes.said.size() == told)
+                    if (pending && grid && !grid->recordset().isRowDirty(at) && boxes.said.size() == told)
                         faults << where + u": the refused row was dropped without a word"_s;
                     if (pending && closed && boxes.said.size() == told)
                         faults << where + u": the window closed over the refused row without a word"_s;
@@ -740,7 +748,7 @@ private slots:
                         faults << where + u": other rows changed: "_s + (gone + added).join(u"; "_s);
                 };
                 // the held-code state where the second row's code takes typing
-                const bool codeTyped = changes && code >= 0 && CodeKeys::of(table)
+                const bool codeTyped = changes && at == 1 && code >= 0 && CodeKeys::of(table)
                     && (grid->model()->flags(grid->model()->index(1, code)) & Qt::ItemIsEditable);
                 QStringList actions{u"a header click"_s};
                 if (refreshButton(window))
@@ -804,7 +812,7 @@ private slots:
         DialogCatcher::leaveMessageBoxes(false);
         qInfo("%d windows, %d lists, %d trials", opened, grids, trials);
         part.reached(u"windows opened"_s, opened);
-        part.needs(u"lists kept in place"_s, grids, 25);
+        part.needs(u"lists kept in place"_s, grids, 30);
         faults << part.done();
         faults.removeDuplicates();
         for (const QString &f : std::as_const(faults))
